@@ -1,0 +1,217 @@
+#include "player/engine.h"
+
+#include "player/contentpath.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+// The program's resources live in a static library: make sure they are registered.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace player {
+
+namespace {
+
+const QString Host = QStringLiteral("local");
+
+// Serves /app/host.html (built in), /app/ruffle/… (the emulator's files) and /c/… (drive C:).
+class SchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QUrl url = job->requestUrl();
+        if (url.host() != Host || job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QStringList parts = pathComponents(url.path(QUrl::FullyDecoded));
+        if (parts.size() >= 2 && parts[0] == QStringLiteral("app") && parts[1] == QStringLiteral("host.html")
+            && parts.size() == 2) {
+            serveFile(job, QStringLiteral(":/player/host.html"), "text/html");
+            return;
+        }
+        if (parts.size() >= 3 && parts[0] == QStringLiteral("app") && parts[1] == QStringLiteral("ruffle")) {
+            const QString dir = Engine::engineDir();
+            if (dir.isEmpty()) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            const Resolved found = resolveComponents(parts.mid(2), dir);
+            if (found.status != Resolved::Found) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            serveFile(job, found.filePath, mimeFor(found.filePath));
+            return;
+        }
+        if (parts.size() >= 2 && parts[0] == QStringLiteral("c")) {
+            const Resolved found = resolveComponents(parts.mid(1), driveCRoot());
+            if (found.status != Resolved::Found) {
+                job->fail(found.status == Resolved::Refused ? QWebEngineUrlRequestJob::RequestDenied
+                                                            : QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            serveFile(job, found.filePath, mimeFor(found.filePath));
+            return;
+        }
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    }
+
+private:
+    static QByteArray mimeFor(const QString &path)
+    {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QStringLiteral("swf"))
+            return "application/x-shockwave-flash";
+        if (suffix == QStringLiteral("wasm"))
+            return "application/wasm";
+        if (suffix == QStringLiteral("js"))
+            return "text/javascript";
+        static const QMimeDatabase db;
+        return db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
+    }
+
+    static void serveFile(QWebEngineUrlRequestJob *job, const QString &path, const QByteArray &mime)
+    {
+        auto *file = new QFile(path, job);
+        if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(mime, file);
+    }
+};
+
+// Lets only the program's own scheme and in-page data through.
+class Interceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String(Engine::Scheme) && scheme != QStringLiteral("data")
+            && scheme != QStringLiteral("blob"))
+            info.block(true);
+    }
+};
+
+} // namespace
+
+void Engine::registerScheme()
+{
+    QWebEngineUrlScheme scheme(Scheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled
+                    | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void Engine::prepareEnvironment()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    for (const char *flag : {"--disable-background-networking", "--disable-component-update", "--no-first-run",
+                             "--no-pings", "--disable-domain-reliability"}) {
+        if (!flags.contains(flag))
+            flags += QByteArray(flags.isEmpty() ? "" : " ") + flag;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+Engine &Engine::instance()
+{
+    static Engine *engine = new Engine();
+    return *engine;
+}
+
+Engine::Engine() : QObject(QCoreApplication::instance())
+{
+    initResources();
+    m_profile = new QWebEngineProfile(this);  // no storage name: in memory only, writes nothing
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    m_profile->installUrlSchemeHandler(Scheme, new SchemeHandler(this));
+    m_profile->setUrlRequestInterceptor(new Interceptor(this));
+
+    QWebEngineSettings *settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+}
+
+QString Engine::engineDir()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        appDir + QStringLiteral("/ruffle"),
+        appDir + QStringLiteral("/../ruffle"),
+        appDir + QStringLiteral("/../share/zandari/ruffle"),
+    };
+    for (const QString &candidate : candidates)
+        if (QFileInfo(candidate + QStringLiteral("/ruffle.js")).isFile())
+            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+    return {};
+}
+
+bool Engine::available() const
+{
+    const QString dir = engineDir();
+    if (dir.isEmpty())
+        return false;
+    const QDir engine(dir);
+    return !engine.entryList({QStringLiteral("core.ruffle.*.js")}, QDir::Files).isEmpty()
+        && !engine.entryList({QStringLiteral("*.wasm")}, QDir::Files).isEmpty();
+}
+
+QUrl Engine::hostPageUrl()
+{
+    QUrl url;
+    url.setScheme(Scheme);
+    url.setHost(Host);
+    url.setPath(QStringLiteral("/app/host.html"));
+    return url;
+}
+
+QUrl Engine::movieUrl(const QString &windowsPath)
+{
+    const QStringList components = driveCComponents(windowsPath);
+    if (components.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(Scheme);
+    url.setHost(Host);
+    url.setPath(QStringLiteral("/c/") + components.join(u'/'), QUrl::DecodedMode);
+    return url;
+}
+
+void Engine::openLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace player

@@ -1,0 +1,86 @@
+#include "player/playerwindow.h"
+
+#include "app/branding.h"
+#include "app/errors.h"
+#include "app/twips.h"
+#include "player/flashcontrol.h"
+#include "player/flashstate.h"
+
+#include <QEvent>
+#include <QMdiSubWindow>
+
+namespace player {
+
+namespace {
+// Stored layout.
+constexpr int RestoredClientWidth = 11010, RestoredClientHeight = 7230;  // twips
+constexpr double ScaleAcross = 4.1785712, ScaleDown = 0.38625;           // user units
+constexpr int MovieWidth = 11025, MovieHeight = 7215;                     // twips
+const QString ControlName = QStringLiteral("ShockwaveFlash1");
+
+// The client area: fills the movie control whenever it changes size.
+class Client : public QWidget {
+public:
+    Client(PlayerForm *form) : m_form(form) {}
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (findChild<QWidget *>(ControlName))
+            app::runHandler([this] { m_form->fill(); });
+    }
+
+private:
+    PlayerForm *m_form;
+};
+} // namespace
+
+double PlayerForm::unitsPerTwipX() const
+{
+    return ScaleAcross / RestoredClientWidth;
+}
+
+double PlayerForm::unitsPerTwipY() const
+{
+    return ScaleDown / RestoredClientHeight;
+}
+
+QWidget *PlayerForm::build()
+{
+    auto *client = new Client(this);
+    client->resize(app::twipsToPixels(RestoredClientWidth), app::twipsToPixels(RestoredClientHeight));
+
+    FlashSettings design;
+    design.extentWidth = twipsToHimetric(MovieWidth);
+    design.extentHeight = twipsToHimetric(MovieHeight);
+    auto *movie = new FlashControl(encodeFlashState(design), client);
+    movie->setObjectName(ControlName);
+    movie->setGeometry(app::twipsRect(0, 0, MovieWidth, MovieHeight));
+    QObject::connect(movie, &FlashControl::focusGained, movie, [this] { app::runHandler([this] { fill(); }); });
+    return client;
+}
+
+void PlayerForm::configureChild(QMdiSubWindow *frame)
+{
+    frame->setWindowTitle(branding::zandariCaption());
+    frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Restored, the client area measures 11010 × 7230 twips.
+    frame->resize(frame->sizeHint());
+    frame->setWindowState(Qt::WindowMaximized);
+}
+
+void PlayerForm::fill()
+{
+    coverInterior(control<FlashControl>(ControlName));
+}
+
+void playMovie(const QString &windowsPath)
+{
+    app::Form &player = app::ref(QString::fromLatin1(PlayerForm::Id));
+    player.control<FlashControl>(ControlName)->setMovie(windowsPath);
+    player.show();
+}
+
+} // namespace player

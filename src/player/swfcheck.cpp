@@ -1,0 +1,128 @@
+#include "player/swfcheck.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+namespace player {
+
+namespace {
+
+quint32 readLE32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+// Inflates a zlib stream without keeping the output; returns the decompressed size, or -1 if
+// the stream is broken or does not end.
+qint64 inflatedSize(QByteArrayView compressed, qint64 limit)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return -1;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = uInt(compressed.size());
+    unsigned char sink[16384];
+    qint64 total = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        stream.next_out = sink;
+        stream.avail_out = sizeof sink;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        total += qint64(sizeof sink - stream.avail_out);
+        if (total > limit)
+            break;
+        if (rc == Z_BUF_ERROR && stream.avail_in == 0)
+            break;
+    }
+    inflateEnd(&stream);
+    return rc == Z_STREAM_END ? total : -1;
+}
+
+} // namespace
+
+MovieCheck checkMovieBytes(QByteArrayView bytes)
+{
+    MovieCheck check;
+    if (bytes.isEmpty()) {
+        check.problem = MovieCheck::Empty;
+        return check;
+    }
+    if (bytes.size() < 3 || bytes[1] != 'W' || bytes[2] != 'S'
+        || (bytes[0] != 'F' && bytes[0] != 'C' && bytes[0] != 'Z')) {
+        check.problem = MovieCheck::NotFlash;
+        return check;
+    }
+    // Header: signature, version, 32-bit length of the whole uncompressed movie.
+    if (bytes.size() < 8) {
+        check.problem = MovieCheck::Damaged;
+        return check;
+    }
+    check.version = quint8(bytes[3]);
+    const quint32 declared = readLE32(bytes.data() + 4);
+    if (check.version == 0 || declared < 8 + 9) {  // at least the header and a frame rectangle
+        check.problem = MovieCheck::Damaged;
+        return check;
+    }
+    switch (bytes[0]) {
+    case 'F':
+        if (quint64(bytes.size()) < declared)
+            check.problem = MovieCheck::Damaged;
+        break;
+    case 'C': {
+        const qint64 body = inflatedSize(bytes.sliced(8), qint64(declared) - 8);
+        if (body != qint64(declared) - 8)
+            check.problem = MovieCheck::Damaged;
+        break;
+    }
+    case 'Z':
+        // LZMA: header fields only (compressed length and the 5 property bytes).
+        if (bytes.size() < 17 || quint64(bytes.size()) < 17 + quint64(readLE32(bytes.data() + 8)))
+            check.problem = MovieCheck::Damaged;
+        break;
+    }
+    return check;
+}
+
+MovieCheck checkMovieFile(const QString &filePath)
+{
+    MovieCheck check;
+    const QFileInfo info(filePath);
+    if (!info.exists()) {
+        check.problem = MovieCheck::NotFound;
+        return check;
+    }
+    if (!info.isFile()) {
+        check.problem = MovieCheck::NotAFile;
+        return check;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        check.problem = MovieCheck::Unreadable;
+        return check;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        check.problem = MovieCheck::Unreadable;
+        return check;
+    }
+    return checkMovieBytes(bytes);
+}
+
+QString problemText(MovieCheck::Problem problem)
+{
+    switch (problem) {
+    case MovieCheck::Ok: return {};
+    case MovieCheck::NotFound: return QStringLiteral("找不到这个文件");
+    case MovieCheck::NotAFile: return QStringLiteral("这个名字是一个文件夹，不是文件");
+    case MovieCheck::Unreadable: return QStringLiteral("无法读取这个文件");
+    case MovieCheck::Empty: return QStringLiteral("文件是空的");
+    case MovieCheck::NotFlash: return QStringLiteral("这不是Flash动画文件");
+    case MovieCheck::Damaged: return QStringLiteral("动画文件已损坏或不完整");
+    }
+    return {};
+}
+
+} // namespace player

@@ -1,0 +1,34 @@
+// Checks a movie file before it is handed to the engine, so that the user gets a clear message
+// instead of the engine's own panic screen or a silently blank stage.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace player {
+
+struct MovieCheck {
+    enum Problem {
+        Ok,
+        NotFound,     // no such file
+        NotAFile,     // a folder or something else that is no regular file
+        Unreadable,   // the file cannot be read
+        Empty,        // zero bytes
+        NotFlash,     // no SWF signature
+        Damaged,      // truncated, bad compressed data, or lengths that do not agree
+    };
+    Problem problem = Ok;
+    int version = 0;
+};
+
+// Checks the bytes of a movie: signature FWS/CWS/ZWS, version, and the declared length against
+// the real (for CWS: decompressed) length.
+MovieCheck checkMovieBytes(QByteArrayView bytes);
+
+// Checks the file at a local path.
+MovieCheck checkMovieFile(const QString &filePath);
+
+// The reason in the user's words.
+QString problemText(MovieCheck::Problem problem);
+
+} // namespace player

@@ -1,0 +1,127 @@
+#include "support/fixtures.h"
+
+#include "app/registry.h"
+#include "app/startup.h"
+#include "player/contentpath.h"
+#include "player/engine.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace testing {
+
+TempDrive::TempDrive()
+{
+    m_hadPrevious = qEnvironmentVariableIsSet("ZANDARI_DRIVE_C");
+    m_previous = qgetenv("ZANDARI_DRIVE_C");
+    qputenv("ZANDARI_DRIVE_C", m_dir.path().toUtf8());
+}
+
+TempDrive::~TempDrive()
+{
+    if (m_hadPrevious)
+        qputenv("ZANDARI_DRIVE_C", m_previous);
+    else
+        qunsetenv("ZANDARI_DRIVE_C");
+}
+
+QString TempDrive::put(const QString &windowsPath, const QByteArray &bytes)
+{
+    const QStringList parts = player::driveCComponents(windowsPath);
+    Q_ASSERT(!parts.isEmpty());
+    const QString path = m_dir.path() + u'/' + parts.join(u'/');
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+QColor pixelAt(QWidget *widget, double fx, double fy)
+{
+    const QImage image = widget->grab().toImage();
+    if (image.isNull())
+        return {};
+    const int x = std::clamp(int(image.width() * fx), 0, image.width() - 1);
+    const int y = std::clamp(int(image.height() * fy), 0, image.height() - 1);
+    return image.pixelColor(x, y);
+}
+
+bool sameColour(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool waitForColour(QWidget *widget, const QColor &colour, int timeoutMs, double fx, double fy)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (widget && sameColour(pixelAt(widget, fx, fy), colour))
+            return true;
+        QTest::qWait(100);
+    }
+    if (widget && qEnvironmentVariableIsSet("ZANDARI_TEST_DUMP"))
+        widget->grab().save(QStringLiteral("/tmp/zandari-last-wait.png"));
+    return false;
+}
+
+ModalWatcher::ModalWatcher(std::function<void(QWidget *)> inspect, int timeoutMs)
+{
+    auto *timer = new QTimer(qApp);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, started, inspect, timeoutMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal) {
+            m_seen = true;
+            timer->stop();
+            timer->deleteLater();
+            inspect(modal);
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                if (dialog->isVisible())
+                    dialog->done(QDialog::Accepted);
+            return;
+        }
+        if (started->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+void resetWindows()
+{
+    static bool defined = false;
+    if (!defined) {
+        app::defineWindows();
+        defined = true;
+    }
+    app::Registry::instance().reset();
+}
+
+} // namespace testing
+
+namespace testing {
+void prepareEngine()
+{
+    player::Engine::registerScheme();
+    player::Engine::prepareEnvironment();
+}
+} // namespace testing
+
+namespace testing {
+void shutdownWindows()
+{
+    app::Registry::instance().reset();
+}
+} // namespace testing

@@ -1,0 +1,77 @@
+// Shared helpers for the GUI tests: a temporary drive C: with fixture movies, the window
+// registry reset between cases, pixel checks on what a widget shows, and modal boxes.
+#pragma once
+
+#include "swf/swfwriter.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace testing {
+
+// A temporary folder that stands for drive C: while it lives (sets ZANDARI_DRIVE_C).
+class TempDrive {
+public:
+    TempDrive();
+    ~TempDrive();
+    QString root() const { return m_dir.path(); }
+    // Writes a file at a Windows path on drive C: ("c:\a\b.swf"), creating its folders.
+    QString put(const QString &windowsPath, const QByteArray &bytes);
+    QString putMovie(const QString &windowsPath, swf::Rgb colour) { return put(windowsPath, swf::solidMovie(colour)); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
+// The colour of a widget's pixel at a fraction of its size (0.5, 0.5 = centre), from grab().
+QColor pixelAt(QWidget *widget, double fx = 0.5, double fy = 0.5);
+bool sameColour(const QColor &a, const QColor &b, int tolerance = 24);
+// Waits until the widget shows the colour at the given spot; false on time-out.
+bool waitForColour(QWidget *widget, const QColor &colour, int timeoutMs = 20000, double fx = 0.5, double fy = 0.5);
+
+// Runs `action` once a modal widget appears (polling), hands it to `inspect`, then closes it
+// by the given button text or reject(). Returns false if no modal appeared in time.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(QWidget *)> inspect, int timeoutMs = 10000);
+    bool seen() const { return m_seen; }
+
+private:
+    bool m_seen = false;
+};
+
+// Defines the program's windows (once) and resets the registry to its start state.
+void resetWindows();
+
+} // namespace testing
+
+namespace testing {
+// Registers the engine's URL scheme; must run before the QApplication exists.
+void prepareEngine();
+// Destroys every window before the application object goes.
+void shutdownWindows();
+} // namespace testing
+
+// Like QTEST_MAIN, for tests that show movies: the engine is prepared before the application.
+#define ZANDARI_GUI_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        testing::prepareEngine();                                                                  \
+        QApplication app(argc, argv);                                                              \
+        app.setQuitOnLastWindowClosed(false);                                                      \
+        QTEST_DISABLE_KEYPAD_NAVIGATION                                                            \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        const int status = QTest::qExec(&tc, argc, argv);                                          \
+        testing::shutdownWindows();                                                                \
+        return status;                                                                             \
+    }
