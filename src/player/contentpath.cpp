@@ -47,18 +47,43 @@ bool acceptableComponent(const QString &component)
     return true;
 }
 
-// The entry of dir that matches name: the exact name if present, else the first
-// case-insensitive match in sorted order, else an empty string.
-QString matchEntry(const QDir &dir, const QString &name)
+// The entries of dir that match name: the exact name first if present, then the other
+// case-insensitive matches in sorted order.
+QStringList matchingEntries(const QString &dir, const QString &name)
 {
-    if (QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink())
-        return name;
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList matches;
+    const QFileInfo exact(dir + u'/' + name);
+    if (exact.exists() || exact.isSymLink())
+        matches.append(name);
+    const QStringList entries = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
-    return {};
+        if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0)
+            matches.append(entry);
+    return matches;
+}
+
+// Depth-first over the matching names, so that "c:\program files\x" finds x in whichever of
+// two case-variant folders holds it. Returns the deepest path reached and how many components
+// it covers; the search stops after a bounded number of folders.
+struct Walk {
+    QString path;
+    int depth = 0;
+};
+
+Walk walk(const QString &dir, const QStringList &components, int index, int &budget)
+{
+    Walk best{dir, index};
+    if (index == components.size() || --budget < 0)
+        return best;
+    for (const QString &entry : matchingEntries(dir, components[index])) {
+        const Walk reached = walk(dir + u'/' + entry, components, index + 1, budget);
+        if (reached.depth == components.size())
+            return reached;
+        if (reached.depth > best.depth)
+            best = reached;
+    }
+    return best;
 }
 
 bool inside(const QString &canonicalRoot, const QString &canonicalPath)
@@ -76,18 +101,12 @@ Resolved resolveComponents(const QStringList &components, const QString &driveRo
             return result;
 
     const QString root = QDir::cleanPath(QDir(driveRoot).absolutePath());
-    QString current = root;
-    int i = 0;
-    for (; i < components.size(); ++i) {
-        const QString entry = matchEntry(QDir(current), components[i]);
-        if (entry.isEmpty())
-            break;
-        current += u'/' + entry;
-    }
-    if (i < components.size()) {
-        QStringList rest = components.mid(i);
+    int budget = 256;
+    const Walk reached = walk(root, components, 0, budget);
+    const QString current = reached.path;
+    if (reached.depth < components.size()) {
         result.status = Resolved::NotFound;
-        result.filePath = current + u'/' + rest.join(u'/');
+        result.filePath = current + u'/' + components.mid(reached.depth).join(u'/');
         return result;
     }
 

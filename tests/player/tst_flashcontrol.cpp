@@ -1,0 +1,161 @@
+// The movie control: a good movie plays and covers the control; a movie that cannot be played
+// gives a clear message naming its Windows path and the file looked for, and the control goes on
+// to play the next good movie.
+#include "player/contentpath.h"
+#include "player/flashcontrol.h"
+#include "player/flashstate.h"
+#include "player/swfcheck.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QBuffer>
+
+using namespace testing;
+using player::FlashControl;
+using player::MovieCheck;
+
+namespace {
+const QString Good = QStringLiteral("c:\\movies\\good.swf");
+const QColor GoodColour(30, 160, 60);
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+class FlashControlTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDrive *m_drive = nullptr;
+    QWidget *m_host = nullptr;
+    FlashControl *m_control = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_drive = new TempDrive;
+        m_drive->putMovie(Good, {30, 160, 60});
+        const QByteArray valid = swf::solidMovie({10, 10, 200});
+        const QByteArray compressed = swf::solidMovie({10, 10, 200}, 6, 320, 240, true);
+        m_drive->put(QStringLiteral("c:\\bad\\empty.swf"), {});
+        m_drive->put(QStringLiteral("c:\\bad\\truncated.swf"), valid.left(valid.size() - 7));
+        m_drive->put(QStringLiteral("c:\\bad\\garbage.swf"), QByteArray("\x13\x37 this is no movie at all", 26));
+        QByteArray badZlib = compressed;
+        for (int i = 12; i < badZlib.size(); ++i)
+            badZlib[i] = char(0xA5 ^ i);
+        m_drive->put(QStringLiteral("c:\\bad\\badzlib.swf"), badZlib);
+        m_drive->put(QStringLiteral("c:\\bad\\picture.swf"), pngBytes());
+        QDir().mkpath(m_drive->root() + QStringLiteral("/bad/folder.swf"));
+
+        m_host = new QWidget;
+        m_host->resize(400, 300);
+        player::FlashSettings design;
+        m_control = new FlashControl(player::encodeFlashState(design), m_host);
+        m_control->setGeometry(m_host->rect());
+        m_host->show();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_host;
+        delete m_drive;
+    }
+
+    void goodMoviePlays()
+    {
+        m_control->setMovie(Good);
+        QCOMPARE(m_control->movie(), Good);
+        QCOMPARE(m_control->showing(), FlashControl::Showing::Movie);
+        QVERIFY(waitForColour(m_control, GoodColour));
+        QVERIFY(sameColour(pixelAt(m_control, 0.02, 0.02), GoodColour));
+        QVERIFY(sameColour(pixelAt(m_control, 0.98, 0.98), GoodColour));
+    }
+
+    void badMovieShowsAMessage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("lookedFor");  // relative to the drive, empty: not on the drive
+
+        using player::problemText;
+        QTest::newRow("missing") << "C:\\Program Files\\nothing\\here.swf" << problemText(MovieCheck::NotFound)
+                                 << "Program Files/nothing/here.swf";
+        QTest::newRow("empty") << "c:\\bad\\empty.swf" << problemText(MovieCheck::Empty) << "bad/empty.swf";
+        QTest::newRow("truncated") << "c:\\bad\\truncated.swf" << problemText(MovieCheck::Damaged)
+                                   << "bad/truncated.swf";
+        QTest::newRow("garbage") << "c:\\bad\\garbage.swf" << problemText(MovieCheck::NotFlash) << "bad/garbage.swf";
+        QTest::newRow("bad zlib") << "c:\\BAD\\BadZlib.swf" << problemText(MovieCheck::Damaged) << "bad/badzlib.swf";
+        QTest::newRow("png renamed") << "c:\\bad\\picture.swf" << problemText(MovieCheck::NotFlash)
+                                     << "bad/picture.swf";
+        QTest::newRow("folder") << "c:\\bad\\folder.swf" << problemText(MovieCheck::NotAFile) << "bad/folder.swf";
+        QTest::newRow("other drive") << "d:\\x.swf" << problemText(MovieCheck::NotFound) << "";
+        QTest::newRow("escape attempt") << "c:\\..\\..\\etc\\passwd" << problemText(MovieCheck::NotFound) << "";
+    }
+
+    void badMovieShowsAMessage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        QFETCH(QString, lookedFor);
+
+        m_control->setMovie(path);
+        QCOMPARE(m_control->movie(), path);
+        QCOMPARE(m_control->showing(), FlashControl::Showing::Message);
+        const QString text = m_control->messageText();
+        QVERIFY2(text.contains(path), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        if (!lookedFor.isEmpty())
+            QVERIFY2(text.contains(QDir::toNativeSeparators(m_drive->root() + u'/' + lookedFor)), qPrintable(text));
+        auto *label = m_control->findChild<QLabel *>(QStringLiteral("movieMessage"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->geometry(), m_control->rect());
+
+        // The control goes on: the next good movie plays.
+        m_control->setMovie(Good);
+        QCOMPARE(m_control->showing(), FlashControl::Showing::Movie);
+        QVERIFY(waitForColour(m_control, GoodColour));
+    }
+
+    void movieCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("problem");
+        const QByteArray movie = swf::solidMovie({1, 2, 3});
+        const QByteArray compressed = swf::solidMovie({1, 2, 3}, 6, 320, 240, true);
+        QByteArray longer = movie;
+        longer[4] = char(quint8(longer[4]) + 1);  // declares one byte more than there is
+        QByteArray shortCompressed = compressed;
+        shortCompressed[4] = char(quint8(shortCompressed[4]) + 1);
+        QTest::newRow("plain") << movie << int(MovieCheck::Ok);
+        QTest::newRow("compressed") << compressed << int(MovieCheck::Ok);
+        QTest::newRow("empty") << QByteArray() << int(MovieCheck::Empty);
+        QTest::newRow("two bytes") << QByteArray("FW") << int(MovieCheck::NotFlash);
+        QTest::newRow("header only") << movie.left(8) << int(MovieCheck::Damaged);
+        QTest::newRow("length beyond end") << longer << int(MovieCheck::Damaged);
+        QTest::newRow("compressed cut") << compressed.left(compressed.size() - 4) << int(MovieCheck::Damaged);
+        QTest::newRow("compressed length off") << shortCompressed << int(MovieCheck::Damaged);
+        QTest::newRow("version zero") << QByteArray("FWS\0\x40\0\0\0", 8) + QByteArray(56, '\0')
+                                      << int(MovieCheck::Damaged);
+        QTest::newRow("text file") << QByteArray("hello world\n") << int(MovieCheck::NotFlash);
+    }
+
+    void movieCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, problem);
+        QCOMPARE(int(player::checkMovieBytes(bytes).problem), problem);
+    }
+};
+
+ZANDARI_GUI_TEST_MAIN(FlashControlTest)
+#include "tst_flashcontrol.moc"
