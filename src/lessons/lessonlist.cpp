@@ -59,6 +59,13 @@ void LessonLabel::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT clicked();
 }
 
+void LessonLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is no click of its own.
+    m_pressed = false;
+    event->accept();
+}
+
 QWidget *LessonListForm::build()
 {
     auto *client = new QWidget();

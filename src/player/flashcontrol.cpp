@@ -120,6 +120,7 @@ QString FlashControl::messageText() const
 void FlashControl::setMovie(const QString &windowsPath)
 {
     m_movie = windowsPath;
+    Q_EMIT movieSet(windowsPath);
     const QUrl url = Engine::movieUrl(windowsPath);
     const Resolved resolved = resolveWindowsPath(windowsPath);
     if (url.isEmpty() || resolved.status != Resolved::Found) {

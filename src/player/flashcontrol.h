@@ -46,6 +46,8 @@ public:
 Q_SIGNALS:
     // The control, or the movie inside it, took the keyboard focus.
     void focusGained();
+    // Movie was set (every time, also to the path it already had).
+    void movieSet(const QString &windowsPath);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,7 @@
 #include "player/contentpath.h"
 #include "player/engine.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -123,5 +124,30 @@ namespace testing {
 void shutdownWindows()
 {
     app::Registry::instance().reset();
+}
+} // namespace testing
+
+namespace testing {
+QWidget *openMainWindow()
+{
+    app::Form &main = app::ref(QStringLiteral("MDIForm1"));
+    main.show();
+    QApplication::setActiveWindow(main.window());
+    return main.window();
+}
+
+void trigger(const QString &entry)
+{
+    auto *action = app::ref(QStringLiteral("MDIForm1")).window()->findChild<QAction *>(entry);
+    if (!action)
+        qFatal("no menu entry %s", qPrintable(entry));
+    action->trigger();
+}
+
+swf::Rgb fixtureColour(int n)
+{
+    // Walk the hue circle in large steps; vary lightness so neighbours differ strongly.
+    const QColor c = QColor::fromHsv((n * 137) % 360, 200, n % 2 ? 230 : 150);
+    return {quint8(c.red()), quint8(c.green()), quint8(c.blue())};
 }
 } // namespace testing

@@ -52,6 +52,15 @@ private:
 // Defines the program's windows (once) and resets the registry to its start state.
 void resetWindows();
 
+// Shows the main window (as 进入 does) and returns it.
+QWidget *openMainWindow();
+// Triggers a menu entry of the main window by its name.
+void trigger(const QString &entry);
+
+// A distinct, well-separated colour for fixture movie number n.
+swf::Rgb fixtureColour(int n);
+inline QColor toQColor(swf::Rgb c) { return QColor(c.r, c.g, c.b); }
+
 } // namespace testing
 
 namespace testing {
