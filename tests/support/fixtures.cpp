@@ -77,13 +77,13 @@ bool waitForColour(QWidget *widget, const QColor &colour, int timeoutMs, double 
 ModalWatcher::ModalWatcher(std::function<void(QWidget *)> inspect, int timeoutMs)
 {
     auto *timer = new QTimer(qApp);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
+    m_timer = timer;
+    QElapsedTimer started;
+    started.start();
     timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, started, inspect, timeoutMs] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal) {
-            m_seen = true;
+    QObject::connect(timer, &QTimer::timeout, timer, [seen = m_seen, timer, started, inspect, timeoutMs] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            *seen = true;
             timer->stop();
             timer->deleteLater();
             inspect(modal);
@@ -92,12 +92,17 @@ ModalWatcher::ModalWatcher(std::function<void(QWidget *)> inspect, int timeoutMs
                     dialog->done(QDialog::Accepted);
             return;
         }
-        if (started->elapsed() > timeoutMs) {
+        if (started.elapsed() > timeoutMs) {
             timer->stop();
             timer->deleteLater();
         }
     });
     timer->start();
+}
+
+ModalWatcher::~ModalWatcher()
+{
+    delete m_timer.data();
 }
 
 void resetWindows()

@@ -10,9 +10,12 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QTest>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace testing {
 
@@ -38,15 +41,19 @@ bool sameColour(const QColor &a, const QColor &b, int tolerance = 24);
 // Waits until the widget shows the colour at the given spot; false on time-out.
 bool waitForColour(QWidget *widget, const QColor &colour, int timeoutMs = 20000, double fx = 0.5, double fy = 0.5);
 
-// Runs `action` once a modal widget appears (polling), hands it to `inspect`, then closes it
-// by the given button text or reject(). Returns false if no modal appeared in time.
+// Watches for a modal widget (polling) while the test runs a command that opens one; hands it
+// to `inspect`, then closes it (accept). seen() tells whether one appeared in time.
 class ModalWatcher {
 public:
     explicit ModalWatcher(std::function<void(QWidget *)> inspect, int timeoutMs = 10000);
-    bool seen() const { return m_seen; }
+    ~ModalWatcher();
+    ModalWatcher(const ModalWatcher &) = delete;
+    ModalWatcher &operator=(const ModalWatcher &) = delete;
+    bool seen() const { return *m_seen; }
 
 private:
-    bool m_seen = false;
+    std::shared_ptr<bool> m_seen = std::make_shared<bool>(false);
+    QPointer<QTimer> m_timer;
 };
 
 // Defines the program's windows (once) and resets the registry to its start state.
