@@ -16,12 +16,6 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
-// The program's resources live in a static library: make sure they are registered.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace player {
 
 namespace {
@@ -141,7 +135,6 @@ Engine &Engine::instance()
 
 Engine::Engine() : QObject(QCoreApplication::instance())
 {
-    initResources();
     m_profile = new QWebEngineProfile(this);  // no storage name: in memory only, writes nothing
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
