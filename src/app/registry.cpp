@@ -38,13 +38,14 @@ void Form::load()
         frame->setObjectName(m_id);
         frame->setWidget(interior);
         frame->closed = [this] { closed(); };
-        configureChild(frame);
         m_window = frame;
         m_client = interior;
         area->addSubWindow(frame);
+        configureChild(frame);
+        frame->resize(frame->sizeHint());
         loadSteps();
         // A child window is shown the moment it is loaded.
-        if (frame->windowState() & Qt::WindowMaximized)
+        if (startsMaximised())
             frame->showMaximized();
         else
             frame->show();

@@ -92,6 +92,8 @@ protected:
     // configureChild() sets up the sub-window that frames it.
     virtual QWidget *build() = 0;
     virtual void configureChild(QMdiSubWindow *) {}
+    // A child window whose stored state is maximised fills the client area when shown.
+    virtual bool startsMaximised() const { return false; }
     virtual void showTopLevel(QWidget *window) { window->show(); }
     // Steps run each time the window is loaded, before it first becomes visible.
     virtual void loadSteps() {}

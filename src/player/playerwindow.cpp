@@ -22,6 +22,11 @@ const QString ControlName = QStringLiteral("ShockwaveFlash1");
 class Client : public QWidget {
 public:
     Client(PlayerForm *form) : m_form(form) {}
+    // Restored, the client area measures 11010 × 7230 twips.
+    QSize sizeHint() const override
+    {
+        return QSize(app::twipsToPixels(RestoredClientWidth), app::twipsToPixels(RestoredClientHeight));
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -49,7 +54,7 @@ double PlayerForm::unitsPerTwipY() const
 QWidget *PlayerForm::build()
 {
     auto *client = new Client(this);
-    client->resize(app::twipsToPixels(RestoredClientWidth), app::twipsToPixels(RestoredClientHeight));
+    client->resize(client->sizeHint());
 
     FlashSettings design;
     design.extentWidth = twipsToHimetric(MovieWidth);
@@ -66,9 +71,6 @@ void PlayerForm::configureChild(QMdiSubWindow *frame)
     frame->setWindowTitle(branding::zandariCaption());
     frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    // Restored, the client area measures 11010 × 7230 twips.
-    frame->resize(frame->sizeHint());
-    frame->setWindowState(Qt::WindowMaximized);
 }
 
 void PlayerForm::fill()

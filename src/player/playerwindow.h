@@ -25,6 +25,7 @@ public:
 protected:
     QWidget *build() override;
     void configureChild(QMdiSubWindow *frame) override;
+    bool startsMaximised() const override { return true; }
 };
 
 // Plays the movie at an absolute Windows path in the player window: reaches the window
