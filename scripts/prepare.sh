@@ -4,9 +4,10 @@
 zandari_packages=(
   build-essential cmake pkg-config zlib1g-dev
   qt6-base-dev qt6-webengine-dev
-  nodejs npm
   fonts-noto-cjk xdg-utils
 )
+# npm may come with a Node.js of its own (not from Debian); only install Debian's when it is missing.
+command -v npm >/dev/null 2>&1 || zandari_packages+=(nodejs npm)
 
 zandari_missing_packages() {
   local missing=() p

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace swf {
@@ -97,23 +98,27 @@ void writeRect(BitWriter &w, int xmin, int xmax, int ymin, int ymax)
     w.align();
 }
 
+qint32 fixed16(double v) { return qint32(std::lround(v * 65536.0)); }
+
 void writeMatrix(BitWriter &w, const Placement &at)
 {
+    // Rotation after the stretch: [cos·sx  −sin·sy; sin·sx  cos·sy].
     const double radians = at.rotation * M_PI / 180.0;
-    const double a = std::cos(radians) * at.scale, b = std::sin(radians) * at.scale;
-    const bool hasScale = std::abs(a - 1.0) > 1e-9;
-    const bool hasRotate = std::abs(b) > 1e-9;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double sx = at.scale * at.scaleX, sy = at.scale * at.scaleY;
+    const qint32 a = fixed16(c * sx), d = fixed16(c * sy);
+    const qint32 r0 = fixed16(s * sx), r1 = fixed16(-s * sy);
+    const bool hasScale = a != 65536 || d != 65536;
+    const bool hasRotate = r0 != 0 || r1 != 0;
     w.bits(hasScale, 1);
     if (hasScale) {
-        const qint32 s = qint32(std::lround(a * 65536.0));
-        const int n = BitWriter::signedBits(s);
+        const int n = std::max(BitWriter::signedBits(a), BitWriter::signedBits(d));
         w.bits(n, 5);
-        w.sbits(s, n);
-        w.sbits(s, n);
+        w.sbits(a, n);
+        w.sbits(d, n);
     }
     w.bits(hasRotate, 1);
     if (hasRotate) {
-        const qint32 r0 = qint32(std::lround(b * 65536.0)), r1 = qint32(std::lround(-b * 65536.0));
         const int n = std::max(BitWriter::signedBits(r0), BitWriter::signedBits(r1));
         w.bits(n, 5);
         w.sbits(r0, n);
@@ -127,6 +132,39 @@ void writeMatrix(BitWriter &w, const Placement &at)
         w.sbits(ty, n);
     }
     w.align();
+}
+
+// CXFORMWITHALPHA: multiplies red, green and blue by 1 and alpha by the given opacity.
+void writeAlphaTransform(BitWriter &w, double alpha)
+{
+    const qint32 one = 256, a = qint32(std::lround(std::clamp(alpha, 0.0, 1.0) * 256.0));
+    const int n = std::max(BitWriter::signedBits(one), BitWriter::signedBits(a));
+    w.bits(0, 1);  // no add terms
+    w.bits(1, 1);  // multiply terms
+    w.bits(n, 4);
+    w.sbits(one, n);
+    w.sbits(one, n);
+    w.sbits(one, n);
+    w.sbits(a, n);
+    w.align();
+}
+
+void writeStyleCount(BitWriter &w, int count)
+{
+    if (count < 0xff) {
+        w.byte(quint8(count));
+    } else {
+        w.byte(0xff);
+        w.u16(quint16(count));
+    }
+}
+
+QByteArray pushValue(quint8 type, const QByteArray &value)
+{
+    QByteArray p;
+    p.append(char(type));
+    p.append(value);
+    return p;
 }
 
 } // namespace
@@ -145,6 +183,16 @@ Actions &Actions::raw(quint8 code, const QByteArray &payload)
 Actions &Actions::stop() { return raw(0x07); }
 Actions &Actions::play() { return raw(0x06); }
 Actions &Actions::setVariable() { return raw(0x1d); }
+Actions &Actions::getVariable() { return raw(0x1c); }
+Actions &Actions::add() { return raw(0x0a); }
+Actions &Actions::subtract() { return raw(0x0b); }
+Actions &Actions::multiply() { return raw(0x0c); }
+Actions &Actions::lessThan() { return raw(0x48); }
+Actions &Actions::logicalNot() { return raw(0x12); }
+Actions &Actions::random() { return raw(0x30); }
+Actions &Actions::getProperty() { return raw(0x22); }
+Actions &Actions::setProperty() { return raw(0x23); }
+Actions &Actions::stopDrag() { return raw(0x28); }
 
 Actions &Actions::gotoFrame(int zeroBasedFrame)
 {
@@ -166,7 +214,51 @@ Actions &Actions::getUrl(const QByteArray &url, const QByteArray &target)
 
 Actions &Actions::pushString(const QByteArray &text)
 {
-    return raw(0x96, '\0' + text + '\0');
+    return raw(0x96, pushValue(0, text + '\0'));
+}
+
+Actions &Actions::pushInt(qint32 value)
+{
+    char v[4];
+    qToLittleEndian(value, v);
+    return raw(0x96, pushValue(7, QByteArray(v, 4)));
+}
+
+Actions &Actions::pushBool(bool value)
+{
+    return raw(0x96, pushValue(5, QByteArray(1, char(value ? 1 : 0))));
+}
+
+Actions &Actions::skipIf(int byteCount)
+{
+    QByteArray p;
+    p.append(char(byteCount & 0xff));
+    p.append(char((byteCount >> 8) & 0xff));
+    return raw(0x9d, p);
+}
+
+Actions &Actions::startDrag(const QByteArray &target, bool lockCentre)
+{
+    pushInt(0);  // no constraining rectangle
+    pushBool(lockCentre);
+    pushString(target);
+    return raw(0x27);
+}
+
+Actions &Actions::set(const QByteArray &name, qint32 value)
+{
+    return pushString(name).pushInt(value).setVariable();
+}
+
+Actions &Actions::set(const QByteArray &name, const QByteArray &value)
+{
+    return pushString(name).pushString(value).setVariable();
+}
+
+Actions &Actions::append(const Actions &more)
+{
+    m_data.append(more.m_data);
+    return *this;
 }
 
 QByteArray Actions::bytes() const
@@ -174,12 +266,7 @@ QByteArray Actions::bytes() const
     return m_data + '\0';
 }
 
-Movie::Movie(int version, int widthPx, int heightPx, double frameRate)
-    : m_version(version), m_width(widthPx), m_height(heightPx), m_frameRate(frameRate)
-{
-}
-
-void Movie::tag(int code, const QByteArray &body)
+void Timeline::tag(int code, const QByteArray &body)
 {
     BitWriter w;
     if (body.size() < 0x3f && code != 2 && code != 22 && code != 32) {
@@ -192,6 +279,71 @@ void Movie::tag(int code, const QByteArray &body)
     m_tags.append(w.data());
 }
 
+void Timeline::place(int character, int depth, const Placement &at, const QByteArray &name)
+{
+    BitWriter w;
+    w.byte(quint8(0x04 | 0x02 | (name.isEmpty() ? 0 : 0x20) | (at.alpha ? 0x08 : 0)));
+    w.u16(quint16(depth));
+    w.u16(quint16(character));
+    writeMatrix(w, at);
+    if (at.alpha)
+        writeAlphaTransform(w, *at.alpha);
+    if (!name.isEmpty())
+        w.string(name);
+    tag(26, w.data());
+}
+
+void Timeline::replace(int depth, int character, const Placement &at)
+{
+    BitWriter w;
+    w.byte(quint8(0x04 | 0x02 | 0x01 | (at.alpha ? 0x08 : 0)));
+    w.u16(quint16(depth));
+    w.u16(quint16(character));
+    writeMatrix(w, at);
+    if (at.alpha)
+        writeAlphaTransform(w, *at.alpha);
+    tag(26, w.data());
+}
+
+void Timeline::move(int depth, const Placement &at)
+{
+    BitWriter w;
+    w.byte(quint8(0x04 | 0x01 | (at.alpha ? 0x08 : 0)));
+    w.u16(quint16(depth));
+    writeMatrix(w, at);
+    if (at.alpha)
+        writeAlphaTransform(w, *at.alpha);
+    tag(26, w.data());
+}
+
+void Timeline::remove(int depth)
+{
+    BitWriter w;
+    w.u16(quint16(depth));
+    tag(28, w.data());
+}
+
+void Timeline::frameLabel(const QByteArray &label)
+{
+    tag(43, label + '\0');
+}
+
+void Timeline::doAction(const Actions &actions)
+{
+    tag(12, actions.bytes());
+}
+
+void Timeline::showFrame()
+{
+    tag(1, {});
+    ++m_frames;
+}
+
+Movie::Movie(int version, int widthPx, int heightPx, double frameRate)
+    : m_version(version), m_width(widthPx), m_height(heightPx), m_frameRate(frameRate)
+{
+}
+
 void Movie::setBackground(Rgb colour)
 {
     QByteArray rgb;
@@ -201,84 +353,10 @@ void Movie::setBackground(Rgb colour)
 
 int Movie::defineShape(const QList<Polygon> &polygons)
 {
-    const int id = m_nextId++;
-    int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    bool first = true;
+    Drawing drawing;
     for (const Polygon &p : polygons)
-        for (const QPointF &pt : p.points) {
-            const int x = twips(pt.x()), y = twips(pt.y());
-            if (first) {
-                xmin = xmax = x;
-                ymin = ymax = y;
-                first = false;
-            }
-            xmin = std::min(xmin, x);
-            xmax = std::max(xmax, x);
-            ymin = std::min(ymin, y);
-            ymax = std::max(ymax, y);
-        }
-
-    BitWriter w;
-    w.u16(quint16(id));
-    writeRect(w, xmin, xmax, ymin, ymax);
-    // Fill styles: one solid fill per polygon (DefineShape3 colours are RGBA).
-    const int count = int(polygons.size());
-    w.byte(quint8(std::min(count, 0xff)));
-    for (const Polygon &p : polygons) {
-        w.byte(0x00);
-        w.byte(p.colour.r);
-        w.byte(p.colour.g);
-        w.byte(p.colour.b);
-        w.byte(0xff);
-    }
-    w.byte(0);  // no line styles
-    const int fillBits = std::max(1, BitWriter::unsignedBits(quint32(count)));
-    w.bits(fillBits, 4);
-    w.bits(0, 4);
-    int penX = 0, penY = 0;
-    for (int i = 0; i < count; ++i) {
-        const Polygon &p = polygons[i];
-        if (p.points.size() < 3)
-            continue;
-        // Style change: move to the first point, fill style 1 on the right of the edges and
-        // none on the left (clockwise on screen).
-        const int x0 = twips(p.points[0].x()), y0 = twips(p.points[0].y());
-        w.bits(0, 1);  // non-edge
-        w.bits(0, 1);  // new styles
-        w.bits(0, 1);  // line style
-        w.bits(1, 1);  // fill style 1
-        w.bits(1, 1);  // fill style 0
-        w.bits(1, 1);  // move to
-        const int moveBits = std::max(BitWriter::signedBits(x0), BitWriter::signedBits(y0));
-        w.bits(moveBits, 5);
-        w.sbits(x0, moveBits);
-        w.sbits(y0, moveBits);
-        w.bits(0, fillBits);       // fill style 0: none
-        w.bits(i + 1, fillBits);  // fill style 1
-        penX = x0;
-        penY = y0;
-        QList<QPointF> pts = p.points;
-        pts.append(p.points[0]);
-        for (int k = 1; k < pts.size(); ++k) {
-            const int x = twips(pts[k].x()), y = twips(pts[k].y());
-            const int dx = x - penX, dy = y - penY;
-            penX = x;
-            penY = y;
-            if (dx == 0 && dy == 0)
-                continue;
-            const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
-            w.bits(1, 1);  // edge
-            w.bits(1, 1);  // straight
-            w.bits(n - 2, 4);
-            w.bits(1, 1);  // general line
-            w.sbits(dx, n);
-            w.sbits(dy, n);
-        }
-    }
-    w.bits(0, 6);  // end of shape
-    w.align();
-    tag(32, w.data());
-    return id;
+        drawing.fills.append(Region{{p.points}, p.colour});
+    return defineDrawing(drawing);
 }
 
 int Movie::defineRect(double x, double y, double w, double h, Rgb colour)
@@ -286,23 +364,151 @@ int Movie::defineRect(double x, double y, double w, double h, Rgb colour)
     return defineShape({Polygon{{QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)}, colour}});
 }
 
+int Movie::defineDrawing(const Drawing &drawing)
+{
+    const int id = m_nextId++;
+
+    // Bounds: every point, strokes widened by half their width.
+    int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    bool first = true;
+    auto include = [&](const QPointF &pt, double margin) {
+        const int x0 = twips(pt.x() - margin), x1 = twips(pt.x() + margin);
+        const int y0 = twips(pt.y() - margin), y1 = twips(pt.y() + margin);
+        if (first) {
+            xmin = x0;
+            xmax = x1;
+            ymin = y0;
+            ymax = y1;
+            first = false;
+        }
+        xmin = std::min(xmin, x0);
+        xmax = std::max(xmax, x1);
+        ymin = std::min(ymin, y0);
+        ymax = std::max(ymax, y1);
+    };
+    for (const Region &r : drawing.fills)
+        for (const QList<QPointF> &contour : r.contours)
+            for (const QPointF &pt : contour)
+                include(pt, 0);
+    for (const Stroke &s : drawing.strokes)
+        for (const QPointF &pt : s.points)
+            include(pt, s.width / 2);
+
+    BitWriter w;
+    w.u16(quint16(id));
+    writeRect(w, xmin, xmax, ymin, ymax);
+    // One solid fill style per region and one line style per stroke (DefineShape3: RGBA).
+    const int fillCount = int(drawing.fills.size()), lineCount = int(drawing.strokes.size());
+    writeStyleCount(w, fillCount);
+    for (const Region &r : drawing.fills) {
+        w.byte(0x00);
+        w.byte(r.colour.r);
+        w.byte(r.colour.g);
+        w.byte(r.colour.b);
+        w.byte(r.alpha);
+    }
+    writeStyleCount(w, lineCount);
+    for (const Stroke &s : drawing.strokes) {
+        w.u16(quint16(std::max(1, twips(s.width))));
+        w.byte(s.colour.r);
+        w.byte(s.colour.g);
+        w.byte(s.colour.b);
+        w.byte(s.alpha);
+    }
+    const int fillBits = std::max(1, BitWriter::unsignedBits(quint32(fillCount)));
+    const int lineBits = std::max(1, BitWriter::unsignedBits(quint32(lineCount)));
+    w.bits(fillBits, 4);
+    w.bits(lineBits, 4);
+
+    int penX = 0, penY = 0;
+    // A style change that moves the pen to the first point and selects the styles.
+    auto startPath = [&](const QPointF &start, int fill, int line) {
+        const int x0 = twips(start.x()), y0 = twips(start.y());
+        w.bits(0, 1);  // non-edge
+        w.bits(0, 1);  // new styles
+        w.bits(1, 1);  // line style
+        w.bits(1, 1);  // fill style 1
+        w.bits(1, 1);  // fill style 0
+        w.bits(1, 1);  // move to
+        const int moveBits = std::max(BitWriter::signedBits(x0), BitWriter::signedBits(y0));
+        w.bits(moveBits, 5);
+        w.sbits(x0, moveBits);
+        w.sbits(y0, moveBits);
+        w.bits(0, fillBits);     // fill style 0: none
+        w.bits(fill, fillBits);  // fill style 1
+        w.bits(line, lineBits);
+        penX = x0;
+        penY = y0;
+    };
+    auto lineTo = [&](const QPointF &pt) {
+        const int x = twips(pt.x()), y = twips(pt.y());
+        const int dx = x - penX, dy = y - penY;
+        if (dx == 0 && dy == 0)
+            return;
+        penX = x;
+        penY = y;
+        const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
+        w.bits(1, 1);  // edge
+        w.bits(1, 1);  // straight
+        w.bits(n - 2, 4);
+        w.bits(1, 1);  // general line
+        w.sbits(dx, n);
+        w.sbits(dy, n);
+    };
+
+    for (int i = 0; i < fillCount; ++i) {
+        for (const QList<QPointF> &contour : drawing.fills[i].contours) {
+            if (contour.size() < 3)
+                continue;
+            startPath(contour[0], i + 1, 0);
+            for (int k = 1; k < contour.size(); ++k)
+                lineTo(contour[k]);
+            lineTo(contour[0]);
+        }
+    }
+    for (int j = 0; j < lineCount; ++j) {
+        const Stroke &s = drawing.strokes[j];
+        if (s.points.size() < 2)
+            continue;
+        startPath(s.points[0], 0, j + 1);
+        for (int k = 1; k < s.points.size(); ++k)
+            lineTo(s.points[k]);
+        if (s.closed)
+            lineTo(s.points[0]);
+    }
+    w.bits(0, 6);  // end of shape
+    w.align();
+    tag(32, w.data());
+    return id;
+}
+
+int Movie::defineFont(const QByteArray &fontName, bool bold)
+{
+    // DefineFont2 without glyphs: the player uses the device font of that name.
+    const int fontId = m_nextId++;
+    BitWriter d;
+    d.u16(quint16(fontId));
+    d.byte(bold ? 0x01 : 0x00);  // flags
+    d.byte(0x00);                // language
+    d.byte(quint8(fontName.size()));
+    d.bytes(fontName);
+    d.u16(0);  // glyphs
+    d.u16(0);  // code table offset
+    tag(48, d.data());
+    return fontId;
+}
+
 int Movie::defineText(double x, double y, double w, double h, const QByteArray &text, const QByteArray &variable,
                       int fontHeightPx, Rgb colour, const QByteArray &fontName)
 {
-    // A device font of its own, then an edit text that uses it.
-    const int fontId = m_nextId++;
-    {
-        // DefineFont2 without glyphs: id, flags, language, name, glyph count 0
-        BitWriter d;
-        d.u16(quint16(fontId));
-        d.byte(0x00);  // flags
-        d.byte(0x00);  // language
-        d.byte(quint8(fontName.size()));
-        d.bytes(fontName);
-        d.u16(0);      // glyphs
-        d.u16(0);      // code table offset
-        tag(48, d.data());
-    }
+    return defineText(x, y, w, h, text, variable, fontHeightPx, colour, Align::Left, false, fontName);
+}
+
+int Movie::defineText(double x, double y, double w, double h, const QByteArray &text, const QByteArray &variable,
+                      int fontHeightPx, Rgb colour, Align align, bool bold, const QByteArray &fontName)
+{
+    const int fontId = defineFont(fontName, bold);
+    const bool hasLayout = align != Align::Left;
     const int id = m_nextId++;
     BitWriter e;
     e.u16(quint16(id));
@@ -319,7 +525,7 @@ int Movie::defineText(double x, double y, double w, double h, const QByteArray &
     // HasFontClass, AutoSize, HasLayout, NoSelect, Border, WasStatic, HTML, UseOutlines
     e.bits(0, 1);
     e.bits(0, 1);
-    e.bits(0, 1);
+    e.bits(hasLayout, 1);
     e.bits(1, 1);
     e.bits(0, 1);
     e.bits(0, 1);
@@ -331,54 +537,59 @@ int Movie::defineText(double x, double y, double w, double h, const QByteArray &
     e.byte(colour.g);
     e.byte(colour.b);
     e.byte(0xff);
+    if (hasLayout) {
+        e.byte(quint8(align));
+        e.u16(0);  // left margin
+        e.u16(0);  // right margin
+        e.u16(0);  // indent
+        e.u16(0);  // leading
+    }
     e.string(variable);
     e.string(text);
     tag(37, e.data());
     return id;
 }
 
-void Movie::place(int character, int depth, const Placement &at, const QByteArray &name)
+int Movie::defineSprite(const Timeline &clip)
 {
+    const int id = m_nextId++;
     BitWriter w;
-    w.byte(quint8(0x04 | 0x02 | (name.isEmpty() ? 0 : 0x20)));
-    w.u16(quint16(depth));
-    w.u16(quint16(character));
-    writeMatrix(w, at);
-    if (!name.isEmpty())
-        w.string(name);
-    tag(26, w.data());
+    w.u16(quint16(id));
+    w.u16(quint16(std::max(1, clip.frameCount())));
+    w.bytes(clip.tagBytes());
+    w.u16(0);  // End
+    tag(39, w.data());
+    return id;
 }
 
-void Movie::move(int depth, const Placement &at)
+int Movie::defineButton(const QList<ButtonLayer> &layers, const QList<ButtonScript> &scripts)
 {
+    const int id = m_nextId++;
+    BitWriter records;
+    for (const ButtonLayer &layer : layers) {
+        records.byte(quint8(layer.states & 0x0f));
+        records.u16(quint16(layer.character));
+        records.u16(quint16(layer.depth));
+        writeMatrix(records, layer.at);
+        writeAlphaTransform(records, layer.at.alpha.value_or(1.0));
+    }
+    records.byte(0);  // end of layers
+    const QByteArray layerBytes = records.data();
+
     BitWriter w;
-    w.byte(0x04 | 0x01);
-    w.u16(quint16(depth));
-    writeMatrix(w, at);
-    tag(26, w.data());
-}
-
-void Movie::remove(int depth)
-{
-    BitWriter w;
-    w.u16(quint16(depth));
-    tag(28, w.data());
-}
-
-void Movie::frameLabel(const QByteArray &label)
-{
-    tag(43, label + '\0');
-}
-
-void Movie::doAction(const Actions &actions)
-{
-    tag(12, actions.bytes());
-}
-
-void Movie::showFrame()
-{
-    tag(1, {});
-    ++m_frames;
+    w.u16(quint16(id));
+    w.byte(0x00);  // push button, not a menu button
+    w.u16(scripts.isEmpty() ? 0 : quint16(2 + layerBytes.size()));
+    w.bytes(layerBytes);
+    for (int i = 0; i < scripts.size(); ++i) {
+        const QByteArray actions = scripts[i].actions.bytes();
+        const bool last = i == scripts.size() - 1;
+        w.u16(last ? 0 : quint16(4 + actions.size()));
+        w.bits(scripts[i].events, 16);
+        w.bytes(actions);
+    }
+    tag(34, w.data());
+    return id;
 }
 
 QByteArray Movie::bytes(bool compressed) const
@@ -406,6 +617,27 @@ QByteArray Movie::bytes(bool compressed) const
         out.append(rest);
     }
     return out;
+}
+
+QList<QPointF> regularPolygon(QPointF centre, double radius, int corners, double startDeg)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < corners; ++i) {
+        const double a = (startDeg + 360.0 * i / corners) * M_PI / 180.0;
+        points.append(centre + QPointF(std::cos(a), std::sin(a)) * radius);
+    }
+    return points;
+}
+
+QList<QPointF> arc(QPointF centre, double radius, double fromDeg, double toDeg, int segments)
+{
+    QList<QPointF> points;
+    segments = std::max(1, segments);
+    for (int i = 0; i <= segments; ++i) {
+        const double a = (fromDeg + (toDeg - fromDeg) * i / segments) * M_PI / 180.0;
+        points.append(centre + QPointF(std::cos(a), std::sin(a)) * radius);
+    }
+    return points;
 }
 
 QByteArray solidMovie(Rgb colour, int version, int widthPx, int heightPx, bool compressed)

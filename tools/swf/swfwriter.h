@@ -1,5 +1,6 @@
-// A small writer of SWF movies: enough tags to draw coloured shapes, animate them over frames,
-// run simple frame scripts and show text. Used for test fixtures and the demo course.
+// A small writer of SWF movies: enough tags to draw coloured shapes and lines, animate them over
+// frames, run simple frame and button scripts, nest movie clips, make buttons and show text.
+// Used for test fixtures and the demo course.
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace swf {
 
@@ -38,11 +40,15 @@ private:
     int m_used = 0;
 };
 
-// A 2-D placement: translation in pixels, rotation in degrees, uniform scale.
+// A 2-D placement: translation in pixels, rotation in degrees, uniform scale, a further stretch
+// along the character's own axes (applied before the rotation) and an optional opacity.
 struct Placement {
     double x = 0, y = 0;
     double rotation = 0;
     double scale = 1;
+    double scaleX = 1, scaleY = 1;
+    // 0 … 1. Unset: no colour transform is written (a move keeps the one the object has).
+    std::optional<double> alpha;
 };
 
 // A filled polygon in pixels (closed automatically).
@@ -51,7 +57,30 @@ struct Polygon {
     Rgb colour;
 };
 
-// Builder for frame scripts (action records of SWF 4 to 6).
+// A filled area of one colour bounded by closed contours (in pixels). Where contours overlap the
+// even-odd rule applies: a contour inside another cuts a hole.
+struct Region {
+    QList<QList<QPointF>> contours;
+    Rgb colour;
+    quint8 alpha = 255;
+};
+
+// A line through points, `width` pixels wide, with round caps and joins.
+struct Stroke {
+    QList<QPointF> points;
+    double width = 1;
+    Rgb colour;
+    quint8 alpha = 255;
+    bool closed = false;
+};
+
+// A picture of filled regions (painted in order) with strokes on top.
+struct Drawing {
+    QList<Region> fills;
+    QList<Stroke> strokes;
+};
+
+// Builder for scripts (action records of SWF 4 to 6).
 class Actions {
 public:
     Actions &stop();
@@ -60,26 +89,49 @@ public:
     Actions &gotoLabel(const QByteArray &label);
     Actions &getUrl(const QByteArray &url, const QByteArray &target);
     Actions &pushString(const QByteArray &text);
-    Actions &setVariable();
+    Actions &pushInt(qint32 value);
+    Actions &pushBool(bool value);
+    Actions &setVariable();  // pops value, name
+    Actions &getVariable();  // pops name, pushes its value
+    Actions &add();          // numeric: pops b, a, pushes a + b
+    Actions &subtract();     // pops b, a, pushes a - b
+    Actions &multiply();     // pops b, a, pushes a * b
+    Actions &lessThan();     // pops b, a, pushes a < b
+    Actions &logicalNot();
+    Actions &random();       // pops n, pushes an integer 0 … n - 1
+    Actions &getProperty();  // pops property index, target; pushes the value
+    Actions &setProperty();  // pops value, property index, target
+    // Pops a value; when it is true, skips the next `byteCount` bytes of actions.
+    Actions &skipIf(int byteCount);
+    // The clip named `target` follows the mouse pointer (its centre locked on the pointer).
+    Actions &startDrag(const QByteArray &target, bool lockCentre = true);
+    Actions &stopDrag();
+    // Convenience: name = value, for a number or a string.
+    Actions &set(const QByteArray &name, qint32 value);
+    Actions &set(const QByteArray &name, const QByteArray &value);
+    Actions &append(const Actions &more);  // the other actions, without their end
     Actions &raw(quint8 code, const QByteArray &payload = {});
-    QByteArray bytes() const;  // with the closing end action
+    int size() const { return int(m_data.size()); }  // bytes so far, without the end
+    QByteArray bytes() const;                         // with the closing end action
 
 private:
     QByteArray m_data;
 };
 
-class Movie {
-public:
-    Movie(int version, int widthPx, int heightPx, double frameRate = 12.0);
+// Movie-clip property indices for getProperty / setProperty.
+namespace property {
+constexpr int X = 0, Y = 1, XScale = 2, YScale = 3, CurrentFrame = 4, Alpha = 6, Visible = 7, Rotation = 10,
+              XMouse = 20, YMouse = 21;
+}
 
-    void setBackground(Rgb colour);
-    // Defines a shape from polygons and returns its character id.
-    int defineShape(const QList<Polygon> &polygons);
-    int defineRect(double x, double y, double w, double h, Rgb colour);
-    // Defines a dynamic text field (device font) showing the given text and returns its id.
-    int defineText(double x, double y, double w, double h, const QByteArray &text, const QByteArray &variable,
-                   int fontHeightPx, Rgb colour, const QByteArray &fontName = "_sans");
+// A timeline: the frames of a movie or of a movie clip (sprite).
+class Timeline {
+public:
+    virtual ~Timeline() = default;
+
     void place(int character, int depth, const Placement &at = {}, const QByteArray &name = {});
+    // Puts another character at an occupied depth, keeping nothing of the old one but the depth.
+    void replace(int depth, int character, const Placement &at = {});
     void move(int depth, const Placement &at);
     void remove(int depth);
     void frameLabel(const QByteArray &label);
@@ -88,17 +140,80 @@ public:
     void tag(int code, const QByteArray &body);
 
     int frameCount() const { return m_frames; }
+    QByteArray tagBytes() const { return m_tags; }
+
+protected:
+    int m_frames = 0;
+    QByteArray m_tags;
+};
+
+// The states of a button in which one of its layers shows; Hit is the area that reacts.
+enum ButtonState { ButtonUp = 1, ButtonOver = 2, ButtonDown = 4, ButtonHit = 8 };
+
+// The transitions on which a button runs a script.
+enum ButtonEvent : quint16 {
+    OnRollOver = 0x0100,   // idle → over, not pressed
+    OnRollOut = 0x0200,    // over → idle
+    OnPress = 0x0400,      // over → down
+    OnRelease = 0x0800,    // down → over (released inside)
+    OnDragOut = 0x1000,
+    OnReleaseOutside = 0x4000,
+};
+
+struct ButtonLayer {
+    int character = 0;
+    int states = ButtonUp | ButtonOver | ButtonDown | ButtonHit;
+    int depth = 1;
+    Placement at;
+};
+
+struct ButtonScript {
+    quint16 events = OnRelease;
+    Actions actions;
+};
+
+class Movie : public Timeline {
+public:
+    Movie(int version, int widthPx, int heightPx, double frameRate = 12.0);
+
+    void setBackground(Rgb colour);
+    // Defines a shape from polygons and returns its character id.
+    int defineShape(const QList<Polygon> &polygons);
+    int defineRect(double x, double y, double w, double h, Rgb colour);
+    // Defines a shape of filled regions and strokes and returns its character id.
+    int defineDrawing(const Drawing &drawing);
+    // Defines a dynamic text field (device font) showing the given text and returns its id.
+    int defineText(double x, double y, double w, double h, const QByteArray &text, const QByteArray &variable,
+                   int fontHeightPx, Rgb colour, const QByteArray &fontName = "_sans");
+    enum class Align { Left = 0, Right = 1, Centre = 2 };
+    // The same with an alignment (and optionally bold text and no word wrap).
+    int defineText(double x, double y, double w, double h, const QByteArray &text, const QByteArray &variable,
+                   int fontHeightPx, Rgb colour, Align align, bool bold = false, const QByteArray &fontName = "_sans");
+    // Defines a movie clip from a timeline of its own (made with the ids of this movie).
+    int defineSprite(const Timeline &clip);
+    // Defines a button (DefineButton2) from layers and scripts.
+    int defineButton(const QList<ButtonLayer> &layers, const QList<ButtonScript> &scripts = {});
+
     // The whole file: FWS, or CWS (zlib) when compressed.
     QByteArray bytes(bool compressed = false) const;
 
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
 private:
+    int defineFont(const QByteArray &fontName, bool bold);
+
     int m_version;
     int m_width, m_height;
     double m_frameRate;
-    int m_frames = 0;
     int m_nextId = 1;
-    QByteArray m_tags;
 };
+
+// Points of a regular polygon (or, with many corners, a circle) around a centre; the first
+// corner lies at `startDeg` (0 = right, 90 = down: screen coordinates).
+QList<QPointF> regularPolygon(QPointF centre, double radius, int corners, double startDeg = -90);
+// Points of a circular arc from one angle to another (degrees, screen coordinates).
+QList<QPointF> arc(QPointF centre, double radius, double fromDeg, double toDeg, int segments = 32);
 
 // A movie of one frame whose whole stage shows one colour.
 QByteArray solidMovie(Rgb colour, int version = 6, int widthPx = 320, int heightPx = 240, bool compressed = false);
