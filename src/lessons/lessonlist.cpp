@@ -4,9 +4,11 @@
 #include "app/twips.h"
 #include "catalogue/catalogue.h"
 #include "player/playerwindow.h"
+#include "resources/images.h"
 
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace lessons {
 
@@ -15,6 +17,28 @@ namespace {
 constexpr int ClientWidth = 9780, ClientHeight = 7500;
 constexpr int LabelWidth = 3735, LabelHeight = 255;
 constexpr int LeftColumn = 840, RightColumn = 5160;
+} // namespace
+
+namespace {
+// The client area: the picture at its top-left corner, unscaled, on the button-face colour.
+class Client : public QWidget {
+public:
+    Client()
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Button));
+        setPalette(p);
+        setAutoFillBackground(true);
+        setCursor(images::birdPointer());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(QPoint(0, 0), images::lessonListBackground());
+    }
+};
 } // namespace
 
 int rowTop(int row)
@@ -40,6 +64,7 @@ LessonLabel::LessonLabel(const QString &window, int slot, QWidget *parent)
     font.setPointSize(9);
     font.setWeight(QFont::Bold);
     setFont(font);
+    setCursor(images::handPointer());
     const int row = (slot - 1) % 10 + 1;
     setGeometry(app::twipsRect(slot <= 10 ? LeftColumn : RightColumn, rowTop(row), LabelWidth, LabelHeight));
 }
@@ -68,7 +93,7 @@ void LessonLabel::mouseDoubleClickEvent(QMouseEvent *event)
 
 QWidget *LessonListForm::build()
 {
-    auto *client = new QWidget();
+    auto *client = new Client();
     client->setFixedSize(app::twipsToPixels(ClientWidth), app::twipsToPixels(ClientHeight));
     for (int slot = 1; slot <= catalogue::SlotsPerWindow; ++slot) {
         auto *label = new LessonLabel(id(), slot, client);

@@ -5,6 +5,7 @@
 #include "app/twips.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
+#include "resources/images.h"
 
 #include <QEvent>
 #include <QMdiSubWindow>
@@ -55,6 +56,7 @@ QWidget *PlayerForm::build()
 {
     auto *client = new Client(this);
     client->resize(client->sizeHint());
+    client->setCursor(images::birdPointer());
 
     FlashSettings design;
     design.extentWidth = twipsToHimetric(MovieWidth);
@@ -69,6 +71,7 @@ QWidget *PlayerForm::build()
 void PlayerForm::configureChild(QMdiSubWindow *frame)
 {
     frame->setWindowTitle(branding::zandariCaption());
+    frame->setWindowIcon(images::windowIcon());
     frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
 }

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
+#include "resources/images.h"
 #include "shell/mainwindow.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ QWidget *IntroForm::build()
 {
     auto *window = new app::Frame<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     window->setWindowTitle(branding::zandariCaption());
+    window->setWindowIcon(images::windowIcon());
     window->setFixedSize(app::twipsToPixels(ClientWidth), app::twipsToPixels(ClientHeight));
 
     player::FlashSettings design;

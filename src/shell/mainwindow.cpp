@@ -2,6 +2,7 @@
 
 #include "app/branding.h"
 #include "app/twips.h"
+#include "resources/images.h"
 #include "shell/menu.h"
 
 #include <QMenuBar>
@@ -58,6 +59,9 @@ QWidget *MainForm::build()
 {
     auto *window = new MainWindow();
     window->setWindowTitle(branding::mainCaption());
+    window->setWindowIcon(images::windowIcon());
+    window->clientArea()->setPicture(images::mainBackground());
+    window->clientArea()->viewport()->setCursor(images::birdPointer());
     buildMenu(window->menuBar());
     window->resize(app::twipsToPixels(RestoredClientWidth),
                    app::twipsToPixels(RestoredClientHeight) + window->menuBar()->sizeHint().height());
