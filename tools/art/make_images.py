@@ -926,6 +926,17 @@ def main():
         print("%-26s %5d bytes" % (name, len(data)))
         if args.preview:
             icon_preview(*grid).save(os.path.join(args.preview, name + ".png"))
+        if name == params.get("desktop_icon_from"):
+            # Desktops want PNG icons: the window icon again, for the menu entry.
+            desktop = os.path.join(ROOT, "src", "resources", "desktop", "zandari.png")
+            os.makedirs(os.path.dirname(desktop), exist_ok=True)
+            bpp, transparent, legend, rows = grid
+            img = Image.new("RGBA", (32, 32))
+            for y, row in enumerate(rows):
+                for x, ch in enumerate(row):
+                    img.putpixel((x, y), (0, 0, 0, 0) if ch == transparent else legend[ch] + (255,))
+            img.save(desktop)
+            print("%-26s %5d bytes" % ("desktop/zandari.png", os.path.getsize(desktop)))
 
     for key, draw in (("main", draw_main), ("lesson_list", draw_lesson_list)):
         p = params[key]
