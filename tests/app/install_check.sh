@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and starts the installed program: it must find the
+# emulator's files where it was installed and keep running without a run-time error.
+set -u
+build=$1
+prefix=$(mktemp -d)
+drive=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$prefix" "$drive"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+for f in bin/zandari share/zandari/ruffle/ruffle.js share/applications/zandari.desktop \
+         share/icons/hicolor/32x32/apps/zandari.png; do
+  [ -e "$prefix/$f" ] || fail "missing $f"
+done
+ls "$prefix"/share/zandari/ruffle/*.wasm >/dev/null 2>&1 || fail "missing the emulator's wasm"
+grep -q '^Exec=zandari$' "$prefix/share/applications/zandari.desktop" || fail "desktop entry"
+
+ZANDARI_DRIVE_C=$drive QT_QPA_PLATFORM=offscreen "$prefix/bin/zandari" >"$drive.out" 2>"$drive.err" &
+pid=$!
+sleep 6
+kill -0 $pid 2>/dev/null || { cat "$drive.err"; fail "the installed program ended"; }
+grep -q '运行时错误' "$drive.err" && { cat "$drive.err"; fail "run-time error reported"; }
+rm -f "$drive.out" "$drive.err"
+echo "installed program runs"
