@@ -157,6 +157,7 @@ void Form::unload()
 
 void Form::closed()
 {
+    releaseShared();
     m_window = nullptr;
     m_client = nullptr;
     Registry::instance().windowClosed();

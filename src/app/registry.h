@@ -97,6 +97,9 @@ protected:
     virtual void showTopLevel(QWidget *window) { window->show(); }
     // Steps run each time the window is loaded, before it first becomes visible.
     virtual void loadSteps() {}
+    // Lets go, at once, of what outlives the window (such as the movie engine's page), so
+    // that the next window can take it over; the widgets themselves go a moment later.
+    virtual void releaseShared() {}
 
 private:
     void load();

@@ -1,14 +1,17 @@
 #include "player/engine.h"
 
 #include "player/contentpath.h"
+#include "player/swfrewrite.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
@@ -88,7 +91,51 @@ private:
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
+        // Chinese movies of Flash 5 and earlier, and the text files they load, were written in
+        // GBK; the engine reads them as Windows-1252 and UTF-8. They are handed over converted.
+        if (mime == "application/x-shockwave-flash") {
+            if (legacyMovie(*file)) {
+                replyWith(job, mime, rewriteLegacyStrings(file->readAll()));
+                return;
+            }
+        } else if (isLegacyText(path, mime) && file->size() <= MaxConvertedText) {
+            if (const std::optional<QByteArray> text = gbkTextAsUtf8(file->readAll())) {
+                replyWith(job, "text/plain; charset=utf-8", *text);
+                return;
+            }
+            file->seek(0);
+        }
         job->reply(mime, file);
+    }
+
+    // Text files larger than this are served as they are.
+    static constexpr qint64 MaxConvertedText = 16 * 1024 * 1024;
+
+    // A movie of SWF version 5 or earlier, from its header.
+    static bool legacyMovie(QFile &file)
+    {
+        const QByteArray head = file.peek(4);
+        return head.size() == 4 && quint8(head[3]) <= 5;
+    }
+
+    // A text file of drive C:, not one of the engine's own files.
+    static bool isLegacyText(const QString &path, const QByteArray &mime)
+    {
+        if (path.startsWith(u':'))
+            return false;
+        const QString engine = Engine::engineDir();
+        if (!engine.isEmpty() && path.startsWith(engine + u'/'))
+            return false;
+        static const QMimeDatabase db;
+        return mime.startsWith("text/") || db.mimeTypeForName(QString::fromLatin1(mime)).inherits(QStringLiteral("text/plain"));
+    }
+
+    static void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &mime, const QByteArray &bytes)
+    {
+        auto *buffer = new QBuffer(job);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(mime, buffer);
     }
 };
 
@@ -106,6 +153,82 @@ public:
 };
 
 } // namespace
+
+EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+{
+    setBackgroundColor(Qt::white);
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_ready = ok;
+        Q_EMIT readyChanged(ok);
+    });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int) {
+                if (status == NormalTerminationStatus)
+                    return;
+                m_ready = false;
+                m_crashed = true;
+                Q_EMIT crashed();
+            });
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [](QWebEngineNewWindowRequest &request) { Engine::openLink(request.requestedUrl()); });
+    setUrl(Engine::hostPageUrl());
+}
+
+void EnginePage::reloadHost()
+{
+    m_crashed = false;
+    m_ready = false;
+    setUrl(Engine::hostPageUrl());
+}
+
+bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    if (isMainFrame && url == Engine::hostPageUrl())
+        return true;
+    Engine::openLink(url);
+    return false;
+}
+
+void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                          const QString &source)
+{
+    if (message.startsWith(QStringLiteral("zandari:"))) {
+        const QStringList parts = message.split(u':');
+        if (parts.size() == 3)
+            Q_EMIT movieEvent(parts[1], parts[2].toInt());
+        return;
+    }
+    if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("ZANDARI_ENGINE_LOG"))
+        qDebug().noquote() << "engine:" << message << source << line;
+}
+
+EnginePage *Engine::acquirePage()
+{
+    if (EnginePage *page = m_spare) {
+        m_spare = nullptr;
+        if (page->isCrashed())
+            page->reloadHost();
+        return page;
+    }
+    ++m_pages;
+    auto *page = new EnginePage(m_profile, this);
+    connect(page, &QObject::destroyed, this, [this] { --m_pages; });
+    return page;
+}
+
+void Engine::releasePage(EnginePage *page)
+{
+    if (!page)
+        return;
+    page->setParent(this);
+    if (m_spare || page->isCrashed()) {
+        page->deleteLater();
+        return;
+    }
+    if (page->isReady())
+        page->runJavaScript(QStringLiteral("zandari.clear();"));
+    m_spare = page;
+}
 
 void Engine::registerScheme()
 {

@@ -6,10 +6,41 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QWebEnginePage>
 
 class QWebEngineProfile;
 
 namespace player {
+
+// A page holding the host page of the emulator. It never navigates away from the host page,
+// sends links to web sites to the user's browser, and reports what the page tells it.
+class EnginePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    EnginePage(QWebEngineProfile *profile, QObject *parent);
+
+    // The host page has loaded and can take movies.
+    bool isReady() const { return m_ready; }
+    // The renderer process behind the page has died; reloadHost() brings it back.
+    bool isCrashed() const { return m_crashed; }
+    void reloadHost();
+
+Q_SIGNALS:
+    void readyChanged(bool ready);
+    // "frame" (the movie's first frame is on screen) or "panic" (the engine gave up on it), for
+    // the load with the given token.
+    void movieEvent(const QString &what, int token);
+    void crashed();
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override;
+
+private:
+    bool m_ready = false;
+    bool m_crashed = false;
+};
 
 class Engine : public QObject {
     Q_OBJECT
@@ -31,6 +62,16 @@ public:
 
     QWebEngineProfile *profile() const { return m_profile; }
 
+    // A page for a movie control: the warm page kept from a control that went away, if there
+    // is one, else a new page. One engine page (and so one renderer) serves control after
+    // control: the intro's page goes on to play the lessons.
+    EnginePage *acquirePage();
+    // Takes back a control's page: it is cleared and kept warm for the next control; a second
+    // spare page, or a crashed one, is closed.
+    void releasePage(EnginePage *page);
+    // Number of pages alive (in use and spare).
+    int pageCount() const { return m_pages; }
+
     // The host page every movie control loads.
     static QUrl hostPageUrl();
     // The URL under which the engine reads a file of drive C:, for a Windows path on drive C:
@@ -43,6 +84,8 @@ public:
 private:
     Engine();
     QWebEngineProfile *m_profile = nullptr;
+    EnginePage *m_spare = nullptr;
+    int m_pages = 0;
 };
 
 } // namespace player

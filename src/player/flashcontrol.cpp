@@ -11,37 +11,10 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QUrl>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace player {
 
-namespace {
-
-// A page that stays on the host page: every navigation away from it is refused, and links to
-// web sites go to the user's browser instead.
-class HostPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
-    {
-        if (isMainFrame && url == Engine::hostPageUrl())
-            return true;
-        Engine::openLink(url);
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("ZANDARI_ENGINE_LOG"))
-            qDebug().noquote() << "engine:" << message << source << line;
-    }
-};
-
-} // namespace
 
 FlashControl::FlashControl(const QByteArray &persistedState, QWidget *parent) : QWidget(parent)
 {
@@ -64,11 +37,11 @@ FlashControl::FlashControl(const QByteArray &persistedState, QWidget *parent) : 
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("movieView"));
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_page = new HostPage(engine.profile(), m_view);
-    m_page->setBackgroundColor(Qt::white);
-    connect(m_page, &QWebEnginePage::newWindowRequested, this,
-            [](QWebEngineNewWindowRequest &request) { Engine::openLink(request.requestedUrl()); });
-    connect(m_page, &QWebEnginePage::loadFinished, this, &FlashControl::pageLoaded);
+    m_page = engine.acquirePage();
+    m_pageReady = m_page->isReady();
+    connect(m_page, &EnginePage::readyChanged, this, &FlashControl::pageLoaded);
+    connect(m_page, &EnginePage::movieEvent, this, &FlashControl::engineEvent);
+    connect(m_page, &EnginePage::crashed, this, &FlashControl::engineCrashed);
     m_view->setPage(m_page);
     m_view->installEventFilter(this);
     m_stack->addWidget(m_view);
@@ -87,16 +60,40 @@ FlashControl::FlashControl(const QByteArray &persistedState, QWidget *parent) : 
     setFocusProxy(m_view);
 
     qApp->installEventFilter(this);
-    m_view->setUrl(Engine::hostPageUrl());
 }
 
 FlashControl::~FlashControl()
 {
     qApp->removeEventFilter(this);
+    releaseEngine();
+}
+
+void FlashControl::releaseEngine()
+{
+    if (!m_page)
+        return;
+    // The page outlives this control: the next control takes it over, warm.
+    disconnect(m_page, nullptr, this, nullptr);
+    EnginePage *page = m_page;
+    m_page = nullptr;
+    m_pageReady = false;
+    m_engineLost = false;
+    m_pendingUrl.clear();
+    m_stack->setCurrentWidget(m_message);
+    m_message->clear();
+    setFocusProxy(nullptr);
+    delete m_view;
+    m_view = nullptr;
+    Engine::instance().releasePage(page);
 }
 
 bool FlashControl::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on the message after the engine stopped brings playback back.
+    if (watched == m_message && event->type() == QEvent::MouseButtonRelease && m_engineLost) {
+        restartEngine();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         // The engine's view takes the focus through widgets of its own.
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -132,11 +129,49 @@ void FlashControl::setMovie(const QString &windowsPath)
         showMessage(windowsPath, resolved.filePath, check.problem);
         return;
     }
+    if (!m_page)
+        return;  // released: the window is closing
     m_pendingUrl = url.toString(QUrl::FullyEncoded);
     m_showing = Showing::Movie;
     m_stack->setCurrentWidget(m_view);
-    if (m_pageReady)
+    if (m_engineLost)
+        restartEngine();
+    else if (m_pageReady)
         startMovie();
+}
+
+void FlashControl::restartEngine()
+{
+    if (!m_page)
+        return;
+    m_engineLost = false;
+    m_pageReady = false;
+    // Once the page is back, pageLoaded() plays the current movie again.
+    m_showing = m_movie.isEmpty() ? Showing::Nothing : Showing::Movie;
+    m_stack->setCurrentWidget(m_view);
+    m_page->reloadHost();
+}
+
+void FlashControl::engineEvent(const QString &what, int token)
+{
+    if (token != m_loadToken)
+        return;
+    if (what == QStringLiteral("frame")) {
+        Q_EMIT firstFrameShown(m_movie);
+    } else if (what == QStringLiteral("panic")) {
+        const Resolved resolved = resolveWindowsPath(m_movie);
+        showMessage(m_movie, resolved.filePath, MovieCheck::Damaged);
+    }
+}
+
+void FlashControl::engineCrashed()
+{
+    m_engineLost = true;
+    m_pageReady = false;
+    m_pendingUrl.clear();
+    m_showing = Showing::Message;
+    m_message->setText(QStringLiteral("动画播放组件意外停止了。\n\n请单击这里，或再打开一个课件，就可以继续播放。"));
+    m_stack->setCurrentWidget(m_message);
 }
 
 void FlashControl::play()
@@ -148,7 +183,14 @@ void FlashControl::play()
 void FlashControl::pageLoaded(bool ok)
 {
     m_pageReady = ok;
-    if (ok && !m_pendingUrl.isEmpty())
+    if (!ok)
+        return;
+    // After a restart of the engine, the movie shown before comes back.
+    if (m_pendingUrl.isEmpty() && m_showing == Showing::Movie && !m_movie.isEmpty()) {
+        setMovie(m_movie);
+        return;
+    }
+    if (!m_pendingUrl.isEmpty())
         startMovie();
 }
 
@@ -157,7 +199,8 @@ void FlashControl::startMovie()
     const QString options = QString::fromUtf8(QJsonDocument(engineOptions(m_pendingUrl)).toJson(QJsonDocument::Compact));
     const QString urlJson = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("u"), m_pendingUrl}})
                                                   .toJson(QJsonDocument::Compact));
-    m_page->runJavaScript(QStringLiteral("zandari.load(%1.u, %2);").arg(urlJson, options));
+    ++m_loadToken;
+    m_page->runJavaScript(QStringLiteral("zandari.load(%1.u, %2, %3);").arg(urlJson, options).arg(m_loadToken));
     m_pendingUrl.clear();
 }
 
@@ -207,8 +250,9 @@ void FlashControl::showMessage(const QString &windowsPath, const QString &looked
         text += QStringLiteral("\n这个路径不在课件盘（C:）上。");
     m_message->setText(text);
     m_stack->setCurrentWidget(m_message);
+    ++m_loadToken;
     if (m_pageReady)
-        m_page->runJavaScript(QStringLiteral("zandari.load && zandari.player && (zandari.player.remove(), zandari.player = null);"));
+        m_page->runJavaScript(QStringLiteral("zandari.clear();"));
 }
 
 } // namespace player

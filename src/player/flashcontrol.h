@@ -13,10 +13,11 @@
 
 class QLabel;
 class QStackedLayout;
-class QWebEnginePage;
 class QWebEngineView;
 
 namespace player {
+
+class EnginePage;
 
 class FlashControl : public QWidget {
     Q_OBJECT
@@ -41,13 +42,19 @@ public:
     // The text of the message shown, if any.
     QString messageText() const;
 
+    // Hands the engine page back for the next control, at once (the window is closing).
+    void releaseEngine();
+
     QWebEngineView *view() const { return m_view; }
+    EnginePage *page() const { return m_page; }
 
 Q_SIGNALS:
     // The control, or the movie inside it, took the keyboard focus.
     void focusGained();
     // Movie was set (every time, also to the path it already had).
     void movieSet(const QString &windowsPath);
+    // The movie's first frame is on screen.
+    void firstFrameShown(const QString &windowsPath);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,6 +63,9 @@ protected:
 private:
     void pageLoaded(bool ok);
     void startMovie();
+    void engineEvent(const QString &what, int token);
+    void engineCrashed();
+    void restartEngine();
     void showMessage(const QString &windowsPath, const QString &lookedFor, MovieCheck::Problem problem);
     QJsonObject engineOptions(const QString &movieUrl) const;
 
@@ -63,10 +73,12 @@ private:
     QString m_movie;
     QString m_pendingUrl;
     bool m_pageReady = false;
+    bool m_engineLost = false;
+    int m_loadToken = 0;
     Showing m_showing = Showing::Nothing;
     QStackedLayout *m_stack = nullptr;
     QWebEngineView *m_view = nullptr;
-    QWebEnginePage *m_page = nullptr;
+    EnginePage *m_page = nullptr;
     QLabel *m_message = nullptr;
 };
 

@@ -81,6 +81,12 @@ void PlayerForm::fill()
     coverInterior(control<FlashControl>(ControlName));
 }
 
+void PlayerForm::releaseShared()
+{
+    if (auto *movie = client()->findChild<FlashControl *>(ControlName))
+        movie->releaseEngine();
+}
+
 void playMovie(const QString &windowsPath)
 {
     app::Form &player = app::ref(QString::fromLatin1(PlayerForm::Id));

@@ -24,6 +24,7 @@ public:
 
 protected:
     QWidget *build() override;
+    void releaseShared() override;
     void configureChild(QMdiSubWindow *frame) override;
     bool startsMaximised() const override { return true; }
 };

@@ -28,6 +28,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace player {
 
 // For a movie of SWF version 5 or earlier (FWS or CWS) that needs it (see above): a copy with its
@@ -36,5 +38,9 @@ namespace player {
 // are all ASCII, movies with strings that are not GBK text, and anything that does not parse
 // cleanly (bad lengths, truncated tags, branches that do not land on an action, ...).
 QByteArray rewriteLegacyStrings(const QByteArray &swf);
+
+// Text files such movies load (loadVariables, XML) were written in GBK too: the text as UTF-8 if it
+// is no valid UTF-8 but clean GBK, nothing otherwise (UTF-8 and ASCII text, binary data).
+std::optional<QByteArray> gbkTextAsUtf8(const QByteArray &text);
 
 } // namespace player

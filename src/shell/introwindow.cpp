@@ -59,6 +59,12 @@ void IntroForm::loadSteps()
     movie->play();
 }
 
+void IntroForm::releaseShared()
+{
+    if (auto *movie = client()->findChild<player::FlashControl *>(QStringLiteral("ShockwaveFlash1")))
+        movie->releaseEngine();
+}
+
 void IntroForm::showTopLevel(QWidget *window)
 {
     // Centred on the screen when first shown.

@@ -13,6 +13,7 @@ public:
 
 protected:
     QWidget *build() override;
+    void releaseShared() override;
     void loadSteps() override;
     void showTopLevel(QWidget *window) override;
 

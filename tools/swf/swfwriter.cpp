@@ -484,8 +484,13 @@ int Movie::defineDrawing(const Drawing &drawing)
 
 int Movie::defineFont(const QByteArray &fontName, bool bold)
 {
-    // DefineFont2 without glyphs: the player uses the device font of that name.
+    // DefineFont2 without glyphs: the player uses the device font of that name. One per name and
+    // weight serves every text field.
+    const QByteArray key = fontName + (bold ? "/bold" : "/regular");
+    if (const auto found = m_fonts.constFind(key); found != m_fonts.constEnd())
+        return *found;
     const int fontId = m_nextId++;
+    m_fonts.insert(key, fontId);
     BitWriter d;
     d.u16(quint16(fontId));
     d.byte(bold ? 0x01 : 0x00);  // flags

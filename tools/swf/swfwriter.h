@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -204,6 +205,7 @@ private:
     int defineFont(const QByteArray &fontName, bool bold);
 
     int m_version;
+    QHash<QByteArray, int> m_fonts;  // device fonts defined so far, by name and weight
     int m_width, m_height;
     double m_frameRate;
     int m_nextId = 1;

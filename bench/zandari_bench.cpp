@@ -1,0 +1,263 @@
+// Measures the program itself: start to the intro's first frame, 进入 to the main window, lesson
+// click to first frame (first click of a run and later clicks), memory with one movie playing and
+// the CPU a static movie costs. Run through bench/run.sh, which also measures the reference.
+//
+//   zandari_bench --make-drive DIR      writes the movies it plays
+//   zandari_bench --runs N --drive DIR  N runs, prints medians as JSON
+//   zandari_bench --run                 one run (internal; the drive comes from ZANDARI_DRIVE_C)
+#include "app/registry.h"
+#include "app/startup.h"
+#include "catalogue/catalogue.h"
+#include "player/contentpath.h"
+#include "player/engine.h"
+#include "player/flashcontrol.h"
+#include "proctree.h"
+#include "swf/swfwriter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+
+double treePss(qint64 pid);
+
+namespace {
+
+// A lesson-like static movie: background, a large figure and a few shapes.
+QByteArray lessonMovie(int n)
+{
+    swf::Movie movie(6, 550, 400, 12);
+    const swf::Rgb bg{quint8(40 + n * 23 % 200), quint8(90 + n * 41 % 150), quint8(160 + n * 7 % 90)};
+    movie.setBackground(bg);
+    const int frame = movie.defineRect(0, 0, 550, 400, bg);
+    movie.place(frame, 1);
+    const int tri = movie.defineShape({swf::Polygon{{QPointF(100, 320), QPointF(450, 320), QPointF(275, 60)},
+                                                    swf::Rgb{250, 240, 200}}});
+    movie.place(tri, 2);
+    const int bar = movie.defineRect(0, 0, 200, 16, swf::Rgb{200, 40, 40});
+    movie.place(bar, 3, swf::Placement{175, 340, 0, 1});
+    movie.showFrame();
+    return movie.bytes();
+}
+
+void put(const QString &root, const QString &windowsPath, const QByteArray &bytes)
+{
+    const QString path = root + u'/' + player::driveCComponents(windowsPath).join(u'/');
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+int makeDrive(const QString &root)
+{
+    put(root, catalogue::introMovie(), lessonMovie(0));
+    for (int slot = 1; slot <= 20; ++slot)
+        put(root, catalogue::lesson(QStringLiteral("mivo02"), slot).moviePath, lessonMovie(slot));
+    return 0;
+}
+
+void say(const char *what, double value)
+{
+    std::printf("%s %.3f\n", what, value);
+    std::fflush(stdout);
+}
+
+// Runs the event loop until the predicate holds or the time runs out.
+// (A nested event loop that looks every millisecond: no busy waiting, which would steal the CPU
+// the engine needs and spoil the figures.)
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    return done();
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+player::FlashControl *controlOf(const QString &id)
+{
+    return app::ref(id).client()->findChild<player::FlashControl *>(QStringLiteral("ShockwaveFlash1"));
+}
+
+// Clicks a lesson label and returns milliseconds until its first frame is on screen.
+double clickLesson(int slot)
+{
+    QWidget *label = app::ref(QStringLiteral("mivo02")).client()->findChild<QWidget *>(QStringLiteral("Label%1").arg(slot));
+    QElapsedTimer timer;
+    bool shown = false;
+    QMetaObject::Connection hook;
+    auto watch = [&] {
+        if (!hook && app::ref(QStringLiteral("flash")).isLoaded())
+            hook = QObject::connect(controlOf(QStringLiteral("flash")), &player::FlashControl::firstFrameShown,
+                                    [&] { shown = true; });
+    };
+    if (app::Registry::instance().existing(QStringLiteral("flash")) && app::ref(QStringLiteral("flash")).isLoaded())
+        watch();
+    timer.start();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), label->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), label->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(label, &press);
+    QApplication::sendEvent(label, &release);
+    watch();
+    if (!waitFor([&] { return shown; }))
+        return -1;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QObject::disconnect(hook);
+    return ms;
+}
+
+int runOnce(int argc, char **argv)
+{
+    player::Engine::registerScheme();
+    player::Engine::prepareEnvironment();
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    app::defineWindows();
+    app::Registry::instance().setAllClosedHandler([] {});
+
+    app::ref(QStringLiteral("denglu")).show();
+    bool introShown = false;
+    QObject::connect(controlOf(QStringLiteral("denglu")), &player::FlashControl::firstFrameShown,
+                     [&] { introShown = true; });
+    if (!waitFor([&] { return introShown; }))
+        return 2;
+    std::printf("intro-frame\n");
+    std::fflush(stdout);
+    settle(800);
+
+    // 进入 to the main window shown and exposed.
+    QElapsedTimer timer;
+    timer.start();
+    app::ref(QStringLiteral("denglu")).window()->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    QWidget *main = app::ref(QStringLiteral("MDIForm1")).window();
+    if (!waitFor([&] { return main->windowHandle() && main->windowHandle()->isExposed(); }))
+        return 3;
+    QCoreApplication::processEvents();
+    say("enter-ms", timer.nsecsElapsed() / 1e6);
+    settle(1500);  // as a teacher would look at the menu
+
+    main->findChild<QAction *>(QStringLiteral("shuxue032"))->trigger();
+    settle(300);
+    say("first-click-ms", clickLesson(19));
+    for (int slot : {3, 8, 12, 15, 2, 7}) {
+        settle(400);
+        say("click-ms", clickLesson(slot));
+    }
+
+    settle(3000);
+    const qint64 self = QCoreApplication::applicationPid();
+    say("pss-mb", treePss(self));
+    const double before = bench::treeCpuSeconds(self);
+    settle(10000);
+    say("cpu-10s", bench::treeCpuSeconds(self) - before);
+    app::Registry::instance().reset();
+    return 0;
+}
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+int runMany(int runs, const QString &drive, const QString &self)
+{
+    QMap<QString, QList<double>> figures;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZANDARI_DRIVE_C"), drive);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(self, {QStringLiteral("--run")});
+        bool done = false;
+        while (!done) {
+            if (!child.waitForReadyRead(60000)) {
+                done = child.state() == QProcess::NotRunning;
+                if (!done) {
+                    child.kill();
+                    child.waitForFinished();
+                    done = true;
+                }
+                continue;
+            }
+            while (child.canReadLine()) {
+                const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+                if (words[0] == "intro-frame")
+                    figures[QStringLiteral("start-to-intro-frame-ms")] << timer.nsecsElapsed() / 1e6;
+                else if (words.size() == 2)
+                    figures[QString::fromLatin1(words[0])] << words[1].toDouble();
+            }
+        }
+        child.waitForFinished();
+        std::fprintf(stderr, "run %d of %d done (exit %d)\n", i + 1, runs, child.exitCode());
+    }
+    QJsonObject out;
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+        out[it.key()] = median(it.value());
+    out[QStringLiteral("runs")] = runs;
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Indented).constData());
+    return 0;
+}
+
+} // namespace
+
+double treePss(qint64 pid)
+{
+    return bench::treePssKb(pid) / 1024.0;
+}
+
+int main(int argc, char **argv)
+{
+    const QStringList args = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    if (args.value(0) == QStringLiteral("--make-drive"))
+        return makeDrive(args.value(1));
+    if (args.value(0) == QStringLiteral("--run"))
+        return runOnce(argc, argv);
+    if (args.value(0) == QStringLiteral("--runs")) {
+        QCoreApplication core(argc, argv);
+        return runMany(args.value(1).toInt(), args.value(3), QCoreApplication::applicationFilePath());
+    }
+    std::fprintf(stderr, "usage: zandari_bench --make-drive DIR | --runs N --drive DIR\n");
+    return 2;
+}

@@ -1,0 +1,132 @@
+// The engine underneath the movie controls: one warm page serves control after control, a dead
+// renderer is brought back, and the engine's own failures become the control's message.
+#include "app/registry.h"
+#include "catalogue/catalogue.h"
+#include "player/engine.h"
+#include "player/flashcontrol.h"
+#include "player/playerwindow.h"
+#include "support/fixtures.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace testing;
+using player::FlashControl;
+
+namespace {
+FlashControl *controlOf(const QString &id)
+{
+    return app::ref(id).client()->findChild<FlashControl *>(QStringLiteral("ShockwaveFlash1"));
+}
+
+const QString LessonA = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70329.swf");
+const QString LessonB = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70330.swf");
+} // namespace
+
+class EngineTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDrive *m_drive = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_drive = new TempDrive;
+        m_drive->putMovie(catalogue::introMovie(), {250, 120, 0});
+        m_drive->putMovie(LessonA, {0, 150, 250});
+        m_drive->putMovie(LessonB, {140, 0, 200});
+    }
+    void cleanupTestCase() { delete m_drive; }
+
+    void init()
+    {
+        resetWindows();
+        app::Registry::instance().setAllClosedHandler([] {});
+    }
+
+    void introPageGoesOnToPlayTheFirstLesson()
+    {
+        app::ref(QStringLiteral("denglu")).show();
+        FlashControl *intro = controlOf(QStringLiteral("denglu"));
+        QVERIFY(waitForColour(intro, QColor(250, 120, 0)));
+        player::EnginePage *page = intro->page();
+        const qint64 renderer = page->renderProcessPid();
+        QVERIFY(renderer > 0);
+
+        QPointer<QWidget> introWindow = app::ref(QStringLiteral("denglu")).window();
+        QTest::mouseClick(introWindow->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(!app::ref(QStringLiteral("denglu")).isLoaded());
+        QTRY_VERIFY(introWindow.isNull());  // gone with the next turn of the event loop
+        trigger(QStringLiteral("shuxue032"));
+        QTest::mouseClick(app::ref(QStringLiteral("mivo02")).client()->findChild<QWidget *>(QStringLiteral("Label19")),
+                          Qt::LeftButton);
+
+        FlashControl *lesson = controlOf(QStringLiteral("flash"));
+        QCOMPARE(lesson->page(), page);                  // no new engine page...
+        QCOMPARE(page->renderProcessPid(), renderer);    // ...and no new renderer
+        QVERIFY(page->isReady());
+        QSignalSpy frames(lesson, &FlashControl::firstFrameShown);
+        QVERIFY(waitForColour(lesson, QColor(0, 150, 250)));
+        QTRY_VERIFY(!frames.isEmpty());
+        QCOMPARE(frames.first().first().toString(), LessonA);
+        QCOMPARE(player::Engine::instance().pageCount(), 1);
+
+        // Closing the player keeps the one page warm for the next one; still one renderer.
+        app::ref(QStringLiteral("flash")).unload();
+        player::playMovie(LessonB);
+        QCOMPARE(controlOf(QStringLiteral("flash"))->page(), page);
+        QVERIFY(waitForColour(controlOf(QStringLiteral("flash")), QColor(140, 0, 200)));
+        QCOMPARE(player::Engine::instance().pageCount(), 1);
+    }
+
+    void killedRendererComesBack()
+    {
+        openMainWindow();
+        player::playMovie(LessonA);
+        FlashControl *control = controlOf(QStringLiteral("flash"));
+        QVERIFY(waitForColour(control, QColor(0, 150, 250)));
+
+        // Killed: the control says so; the next movie brings playback back.
+        QVERIFY(::kill(pid_t(control->page()->renderProcessPid()), SIGKILL) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(control->showing(), FlashControl::Showing::Message, 10000);
+        QVERIFY(control->messageText().contains(QStringLiteral("意外停止")));
+        player::playMovie(LessonB);
+        QCOMPARE(control->showing(), FlashControl::Showing::Movie);
+        QVERIFY(waitForColour(control, QColor(140, 0, 200)));
+
+        // Killed again: a click on the message brings the same movie back.
+        QVERIFY(::kill(pid_t(control->page()->renderProcessPid()), SIGKILL) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(control->showing(), FlashControl::Showing::Message, 10000);
+        auto *message = control->findChild<QLabel *>(QStringLiteral("movieMessage"));
+        QTest::mouseClick(message, Qt::LeftButton);
+        QVERIFY(waitForColour(control, QColor(140, 0, 200)));
+        QCOMPARE(control->movie(), LessonB);
+        QVERIFY(app::ref(QStringLiteral("MDIForm1")).isLoaded());
+    }
+
+    void enginePanicBecomesTheControlsMessage()
+    {
+        openMainWindow();
+        player::playMovie(LessonA);
+        FlashControl *control = controlOf(QStringLiteral("flash"));
+        QVERIFY(waitForColour(control, QColor(0, 150, 250)));
+        // As the host page reports it when the emulator shows its panic screen.
+        control->page()->runJavaScript(QStringLiteral("zandari.report('panic', zandari.token);"));
+        QTRY_COMPARE(control->showing(), FlashControl::Showing::Message);
+        QVERIFY(control->messageText().contains(LessonA));
+        QVERIFY(control->messageText().contains(player::problemText(player::MovieCheck::Damaged)));
+        // A report about an earlier load is ignored.
+        player::playMovie(LessonB);
+        control->page()->runJavaScript(QStringLiteral("zandari.report('panic', zandari.token - 1);"));
+        QVERIFY(waitForColour(control, QColor(140, 0, 200)));
+        QCOMPARE(control->showing(), FlashControl::Showing::Movie);
+    }
+};
+
+ZANDARI_GUI_TEST_MAIN(EngineTest)
+#include "tst_engine.moc"
