@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <span>
 #include <cstdio>
 
 double treePss(qint64 pid);
@@ -61,11 +62,27 @@ void put(const QString &root, const QString &windowsPath, const QByteArray &byte
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// The lessons a run clicks, in order: the first click, then the later ones.
+const int ClickOrder[] = {19, 3, 8, 12, 15, 2, 7};
+
+QString relative(const QString &windowsPath)
+{
+    return player::driveCComponents(windowsPath).join(u'/');
+}
+
+// Writes the movies, and order.txt: the intro, then the lessons in click order, as paths
+// relative to the drive (the reference plays the same files in the same order).
 int makeDrive(const QString &root)
 {
     put(root, catalogue::introMovie(), lessonMovie(0));
     for (int slot = 1; slot <= 20; ++slot)
         put(root, catalogue::lesson(QStringLiteral("mivo02"), slot).moviePath, lessonMovie(slot));
+    QFile order(root + QStringLiteral("/order.txt"));
+    if (!order.open(QIODevice::WriteOnly))
+        return 1;
+    order.write(relative(catalogue::introMovie()).toUtf8() + '\n');
+    for (int slot : ClickOrder)
+        order.write(relative(catalogue::lesson(QStringLiteral("mivo02"), slot).moviePath).toUtf8() + '\n');
     return 0;
 }
 
@@ -169,8 +186,8 @@ int runOnce(int argc, char **argv)
 
     main->findChild<QAction *>(QStringLiteral("shuxue032"))->trigger();
     settle(300);
-    say("first-click-ms", clickLesson(19));
-    for (int slot : {3, 8, 12, 15, 2, 7}) {
+    say("first-click-ms", clickLesson(ClickOrder[0]));
+    for (int slot : std::span(ClickOrder).subspan(1)) {
         settle(400);
         say("click-ms", clickLesson(slot));
     }

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""The reference: Debian's Chromium, headless, playing the same SWF movies with the same Ruffle
+build from a plain page served on the loopback interface. Prints medians as JSON.
+
+    reference.py --runs N --drive DIR --ruffle DIR
+"""
+import argparse
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from urllib.parse import quote
+
+PAGE = """<!doctype html><html><head><meta charset="utf-8">
+<style>html,body{margin:0;background:#fff} ruffle-player{width:550px;height:400px;display:block}</style>
+<script>window.RufflePlayer={config:{polyfills:false,splashScreen:false,unmuteOverlay:"hidden",
+letterbox:"off",logLevel:"error",publicPath:"/ruffle/",warnOnUnsupportedContent:false}};</script>
+<script src="/ruffle/ruffle.js"></script>
+<script>
+const lessons = %(lessons)s;
+let player = null;
+function show(url, done) {
+  if (player) player.remove();
+  player = window.RufflePlayer.newest().createPlayer();
+  document.body.appendChild(player);
+  const p = player, t0 = performance.now();
+  p.addEventListener("loadeddata", () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0))));
+  p.ruffle().load(url);
+}
+function later(ms, f) { setTimeout(f, ms); }
+window.addEventListener("load", () => {
+  show("%(intro)s", () => {
+    console.log("REF intro-frame 0");
+    later(2300, () => show(lessons[0], (ms) => {
+      console.log("REF first-click-ms " + ms);
+      let i = 1;
+      const next = () => {
+        if (i >= lessons.length) { console.log("REF settled 0"); return; }
+        later(400, () => show(lessons[i++], (ms) => { console.log("REF click-ms " + ms); next(); }));
+      };
+      next();
+    }));
+  });
+});
+</script></head><body></body></html>
+"""
+
+
+def tree(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                line = f.read()
+        except OSError:
+            continue
+        ppid = int(line[line.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(entry))
+    out = [root]
+    for pid in out:
+        out.extend(children.get(pid, []))
+    return out
+
+
+def pss_mb(root):
+    total = 0
+    for pid in tree(root):
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024.0
+
+
+def cpu_seconds(root):
+    ticks = os.sysconf("SC_CLK_TCK")
+    total = 0.0
+    for pid in tree(root):
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                line = f.read()
+        except OSError:
+            continue
+        fields = line[line.rindex(")") + 2:].split()
+        total += (int(fields[11]) + int(fields[12])) / ticks
+    return total
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".swf": "application/x-shockwave-flash",
+                             ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+def one_run(chromium, site, port):
+    profile = tempfile.mkdtemp(prefix="ref-profile-")
+    cmd = [chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--disable-quic", "--autoplay-policy=no-user-gesture-required", "--window-size=800,600",
+           "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
+           "http://127.0.0.1:%d/ref.html" % port]
+    figures = {}
+    start = time.monotonic()
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+    pattern = re.compile(r'"REF (\S+) ([\d.]+)"')
+    clicks = []
+    try:
+        deadline = time.monotonic() + 120
+        for line in proc.stderr:
+            m = pattern.search(line)
+            if not m:
+                if time.monotonic() > deadline:
+                    break
+                continue
+            name, value = m.group(1), float(m.group(2))
+            if name == "intro-frame":
+                figures["start-to-intro-frame-ms"] = (time.monotonic() - start) * 1000
+            elif name == "click-ms":
+                clicks.append(value)
+            elif name == "settled":
+                break
+            else:
+                figures[name] = value
+        figures["click-ms"] = statistics.median(clicks) if clicks else -1
+        time.sleep(3)
+        figures["pss-mb"] = pss_mb(proc.pid)
+        before = cpu_seconds(proc.pid)
+        time.sleep(10)
+        figures["cpu-10s"] = cpu_seconds(proc.pid) - before
+    finally:
+        proc.kill()
+        proc.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+    return figures
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--drive", required=True)
+    ap.add_argument("--ruffle", required=True)
+    args = ap.parse_args()
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    if not chromium:
+        sys.exit("chromium not found")
+
+    site = tempfile.mkdtemp(prefix="ref-site-")
+    os.symlink(os.path.abspath(args.ruffle), os.path.join(site, "ruffle"))
+    os.symlink(os.path.abspath(args.drive), os.path.join(site, "c"))
+    # The intro, then the lessons in the order the program's benchmark clicks them.
+    with open(os.path.join(args.drive, "order.txt"), encoding="utf-8") as f:
+        movies = ["/c/" + "/".join(map(quote, line.strip().split("/"))) for line in f if line.strip()]
+    with open(os.path.join(site, "ref.html"), "w", encoding="utf-8") as f:
+        f.write(PAGE % {"lessons": json.dumps(movies[1:]), "intro": movies[0]})
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    runs = []
+    for i in range(args.runs):
+        runs.append(one_run(chromium, site, server.server_address[1]))
+        print("reference run %d of %d done" % (i + 1, args.runs), file=sys.stderr)
+    server.shutdown()
+    shutil.rmtree(site, ignore_errors=True)
+    keys = sorted({k for r in runs for k in r})
+    out = {k: statistics.median([r[k] for r in runs if k in r]) for k in keys}
+    out["runs"] = args.runs
+    print(json.dumps(out, indent=4))
+
+
+if __name__ == "__main__":
+    main()
