@@ -1,0 +1,201 @@
+// Movies are boxed in, end to end through the real engine: nothing outside drive C: can be
+// loaded, no network request leaves the program, and a movie can neither script nor navigate
+// the host page; links to web sites go to the user's browser and nowhere else.
+#include "player/engine.h"
+#include "player/flashcontrol.h"
+#include "player/flashstate.h"
+#include "support/fixtures.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using namespace testing;
+using player::FlashControl;
+
+namespace {
+const QColor White(255, 255, 255), Green(20, 200, 20);
+const QString Prober = QStringLiteral("c:\\movies\\prober.swf");
+
+// A white movie whose first frame asks for `url` into `target` and stops.
+QByteArray probe(const QByteArray &url, const QByteArray &target)
+{
+    swf::Movie movie(6, 320, 240);
+    movie.setBackground({255, 255, 255});
+    movie.doAction(swf::Actions().getUrl(url, target).stop());
+    movie.showFrame();
+    return movie.bytes();
+}
+} // namespace
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class SandboxTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDrive *m_drive = nullptr;
+    QTemporaryDir m_outside;
+    QWidget *m_host = nullptr;
+    FlashControl *m_control = nullptr;
+    UrlCatcher m_catcher;
+
+    void play(const QByteArray &url, const QByteArray &target)
+    {
+        m_drive->put(Prober, probe(url, target));
+        m_control->setMovie(Prober);
+        QVERIFY(waitForColour(m_control, White));
+    }
+
+    // Whether the colour shows within a while (long enough for a load that was let through).
+    bool shows(const QColor &colour, int ms = 3000) { return waitForColour(m_control, colour, ms); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_drive = new TempDrive;
+        m_drive->putMovie(QStringLiteral("c:\\movies\\inside.swf"), {20, 200, 20});
+        // The secret lies beside the drive folder and, for the absolute cases, anywhere else.
+        const QByteArray secret = swf::solidMovie({220, 20, 20});
+        for (const QString &path : {QDir(m_drive->root()).filePath(QStringLiteral("../secret.swf")),
+                                    m_outside.filePath(QStringLiteral("secret.swf"))}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(secret);
+        }
+        QVERIFY(QFile::link(m_outside.filePath(QStringLiteral("secret.swf")),
+                            m_drive->root() + QStringLiteral("/movies/link.swf")));
+        QVERIFY(QFile::link(m_outside.path(), m_drive->root() + QStringLiteral("/movies/outdir")));
+
+        m_host = new QWidget;
+        m_host->resize(320, 240);
+        m_control = new FlashControl(player::encodeFlashState(player::FlashSettings{}), m_host);
+        m_control->setGeometry(m_host->rect());
+        m_host->show();
+        for (const char *scheme : {"http", "https", "file", "javascript", "ftp", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_catcher, "open");
+    }
+
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"http", "https", "file", "javascript", "ftp", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        delete m_host;
+        delete m_drive;
+    }
+
+    void movieInsideTheDriveLoads()
+    {
+        // The probe works: a movie beside it on the drive covers the stage.
+        play("inside.swf", "_level1");
+        QVERIFY(shows(Green, 15000));
+        play("INSIDE.SWF", "_level1");
+        QVERIFY(shows(Green, 15000));
+    }
+
+    void nothingOutsideTheDriveLoads_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        const QByteArray outside = QFile::encodeName(m_outside.filePath(QStringLiteral("secret.swf")));
+        QTest::newRow("dot-dot") << QByteArray("../secret.swf");
+        QTest::newRow("dot-dot deep") << QByteArray("../../../../../../secret.swf");
+        QTest::newRow("encoded dot-dot") << QByteArray("%2e%2e/%2e%2e/secret.swf");
+        QTest::newRow("encoded slash") << QByteArray("..%2f..%2fsecret.swf");
+        QTest::newRow("double encoded") << QByteArray("%252e%252e/secret.swf");
+        QTest::newRow("backslashes") << QByteArray("..\\..\\secret.swf");
+        QTest::newRow("encoded backslash") << QByteArray("..%5c..%5csecret.swf");
+        QTest::newRow("absolute on the scheme") << QByteArray("zandari://local/c/../../secret.swf");
+        QTest::newRow("absolute path") << QByteArray("/") + outside;
+        QTest::newRow("drive letter") << QByteArray("c:\\..\\secret.swf");
+        QTest::newRow("file url") << QByteArray("file://") + outside;
+        QTest::newRow("engine folder") << QByteArray("zandari://local/app/ruffle/../../../secret.swf");
+        QTest::newRow("symlink out") << QByteArray("link.swf");
+        QTest::newRow("folder link out") << QByteArray("outdir/secret.swf");
+    }
+
+    void nothingOutsideTheDriveLoads()
+    {
+        QFETCH(QByteArray, url);
+        play(url, "_level1");
+        QVERIFY(!shows(QColor(220, 20, 20)));
+        QVERIFY(sameColour(pixelAt(m_control), White));
+    }
+
+    void noNetworkRequestLeaves()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&listener, &QTcpServer::newConnection, this, [&] { ++connections; });
+        const QByteArray base = "http://127.0.0.1:" + QByteArray::number(listener.serverPort());
+        play(base + "/movie.swf", "_level1");
+        play(base + "/vars.txt", "");  // loadVariables-style request into the movie
+        m_drive->put(Prober, [&] {
+            swf::Movie movie(6, 320, 240);
+            movie.setBackground({255, 255, 255});
+            // loadVariablesNum(url, 0): GetURL2 with the "load variables" flag
+            movie.doAction(swf::Actions().pushString(base + "/loadvars").pushString("_level0").raw(0x9a, QByteArray(1, char(0xc0))).stop());
+            movie.showFrame();
+            return movie.bytes();
+        }());
+        m_control->setMovie(Prober);
+        QTest::qWait(3000);
+        QCOMPARE(connections, 0);
+        QVERIFY(!listener.hasPendingConnections());
+    }
+
+    void movieCannotScriptOrNavigateTheHost_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("javascript self") << QByteArray("javascript:document.title='pwned'") << QByteArray("_self");
+        QTest::newRow("javascript blank") << QByteArray("javascript:document.title='pwned'") << QByteArray("_blank");
+        QTest::newRow("file self") << QByteArray("file:///etc/passwd") << QByteArray("_self");
+        QTest::newRow("file blank") << QByteArray("file:///etc/passwd") << QByteArray("_blank");
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/x") << QByteArray("_blank");
+    }
+
+    void movieCannotScriptOrNavigateTheHost()
+    {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, target);
+        m_catcher.urls.clear();
+        const QString title = m_control->page()->title();
+        play(url, target);
+        QTest::qWait(2000);
+        QCOMPARE(m_control->page()->url(), player::Engine::hostPageUrl());
+        QCOMPARE(m_control->page()->title(), title);
+        QVERIFY(!m_control->page()->title().contains(QStringLiteral("pwned")));
+        QVERIFY2(m_catcher.urls.isEmpty(), qPrintable(m_catcher.urls.value(0).toString()));
+    }
+
+    void webLinksGoToTheBrowserOnly()
+    {
+        m_catcher.urls.clear();
+        play("https://www.example.org/lesson?id=1", "_blank");
+        QTRY_COMPARE_WITH_TIMEOUT(m_catcher.urls.size(), 1, 10000);
+        QCOMPARE(m_catcher.urls.first(), QUrl(QStringLiteral("https://www.example.org/lesson?id=1")));
+        QCOMPARE(m_control->page()->url(), player::Engine::hostPageUrl());
+
+        // A navigation of the host page itself (as a link into the movie's own window would
+        // be) is refused, and a web address goes to the browser instead.
+        m_catcher.urls.clear();
+        m_control->page()->runJavaScript(QStringLiteral("window.location.assign('http://www.example.org/self')"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_catcher.urls.size(), 1, 10000);
+        QCOMPARE(m_catcher.urls.first(), QUrl(QStringLiteral("http://www.example.org/self")));
+        QTest::qWait(500);
+        QCOMPARE(m_control->page()->url(), player::Engine::hostPageUrl());
+        QVERIFY(waitForColour(m_control, White));  // still the movie, alive
+    }
+};
+
+ZANDARI_GUI_TEST_MAIN(SandboxTest)
+#include "tst_sandbox.moc"
