@@ -6,11 +6,18 @@ source scripts/prepare.sh
 zandari_install "${zandari_packages[@]}"
 zandari_build build
 
+# The user's collection when it holds the intro movie, otherwise the demo course the build made.
 drive=${ZANDARI_DRIVE_C:-${XDG_DATA_HOME:-$HOME/.local/share}/zandari/drive_c}
-if ! ls "$drive" >/dev/null 2>&1; then
-  echo "The lesson collection is looked for in: $drive"
-  echo "(set ZANDARI_DRIVE_C to the folder that holds your 'Program Files' folder)"
+if [ -n "$(find "$drive" -maxdepth 4 -ipath '*/program files/ruzero11/kejian/ke01.swf' -print -quit 2>/dev/null)" ]; then
+  echo "Playing the lesson collection in: $drive"
+else
+  echo "No lesson collection found in: $drive"
+  echo "Playing the demo course instead. To play your own collection, point ZANDARI_DRIVE_C at the"
+  echo "folder that stands for drive C: (the one holding 'Program Files'), e.g.:"
+  echo "    ZANDARI_DRIVE_C=/media/usb/drive_c ./run.sh"
+  drive=$PWD/build/demo_drive
 fi
+export ZANDARI_DRIVE_C=$drive
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: run this from a desktop session." >&2
   exit 2

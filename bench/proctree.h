@@ -49,6 +49,21 @@ inline qint64 treePssKb(qint64 root)
     return total;
 }
 
+// Resident set size in kB, summed over the tree (shared pages counted in every process).
+inline qint64 treeRssKb(qint64 root)
+{
+    qint64 total = 0;
+    for (qint64 pid : processTree(root)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                total += line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return total;
+}
+
 // User plus system CPU time in seconds, summed over the tree.
 inline double treeCpuSeconds(qint64 root)
 {

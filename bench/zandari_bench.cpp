@@ -5,12 +5,14 @@
 //   zandari_bench --make-drive DIR      writes the movies it plays
 //   zandari_bench --runs N --drive DIR  N runs, prints medians as JSON
 //   zandari_bench --run                 one run (internal; the drive comes from ZANDARI_DRIVE_C)
+//   zandari_bench --soak [SWAPS CYCLES] soak run (drive from ZANDARI_DRIVE_C), via bench/soak.sh
 #include "app/registry.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
 #include "player/contentpath.h"
 #include "player/engine.h"
 #include "player/flashcontrol.h"
+#include "player/playerwindow.h"
 #include "proctree.h"
 #include "swf/swfwriter.h"
 
@@ -75,8 +77,14 @@ QString relative(const QString &windowsPath)
 int makeDrive(const QString &root)
 {
     put(root, catalogue::introMovie(), lessonMovie(0));
-    for (int slot = 1; slot <= 20; ++slot)
-        put(root, catalogue::lesson(QStringLiteral("mivo02"), slot).moviePath, lessonMovie(slot));
+    int n = 0;
+    for (const QString &window : catalogue::lessonWindows())
+        for (int slot = 1; slot <= 20; ++slot) {
+            ++n;
+            const QString path = catalogue::lesson(window, slot).moviePath;
+            if (!path.isEmpty())
+                put(root, path, lessonMovie(window == QStringLiteral("mivo02") ? slot : n));
+        }
     QFile order(root + QStringLiteral("/order.txt"));
     if (!order.open(QIODevice::WriteOnly))
         return 1;
@@ -202,6 +210,96 @@ int runOnce(int argc, char **argv)
     return 0;
 }
 
+// Soak: many movie swaps and window open/close cycles in one run; memory is printed every
+// 100 steps and must end within 10 % of its level after warm-up.
+int soak(int argc, char **argv, int swaps, int cycles)
+{
+    player::Engine::registerScheme();
+    player::Engine::prepareEnvironment();
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    app::defineWindows();
+    app::Registry::instance().setAllClosedHandler([] {});
+    const qint64 self = QCoreApplication::applicationPid();
+
+    QStringList lessons;
+    for (const QString &window : catalogue::lessonWindows())
+        for (int slot = 1; slot <= 20; ++slot)
+            if (!catalogue::lesson(window, slot).isPlaceholder())
+                lessons << catalogue::lesson(window, slot).moviePath;
+
+    int failures = 0, crashes = 0, step = 0;
+    double warmPss = 0;
+    auto report = [&](const char *when) {
+        const double pss = bench::treePssKb(self) / 1024.0, rss = bench::treeRssKb(self) / 1024.0;
+        std::printf("%-10s step %5d  RSS %7.1f MB  PSS %7.1f MB  failures %d  crashes %d\n", when, step, rss, pss,
+                    failures, crashes);
+        if (qEnvironmentVariableIsSet("ZANDARI_SOAK_DETAIL"))
+            for (qint64 pid : bench::processTree(self)) {
+                QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                cmd.open(QIODevice::ReadOnly);
+                const QByteArray line = cmd.readAll().replace('\0', ' ');
+                std::printf("    %7.1f MB  %s\n", bench::treePssKb(pid) / 1024.0 - [&] {
+                    double children = 0;
+                    for (qint64 c : bench::processTree(pid))
+                        if (c != pid)
+                            children += bench::treePssKb(c) / 1024.0;
+                    return children;
+                }(), line.left(60).constData());
+            }
+        std::fflush(stdout);
+        return pss;
+    };
+    // Plays a movie and waits for its first frame.
+    auto play = [&](const QString &path) {
+        player::playMovie(path);
+        player::FlashControl *control = controlOf(QStringLiteral("flash"));
+        bool shown = false;
+        const auto frame = QObject::connect(control, &player::FlashControl::firstFrameShown, [&] { shown = true; });
+        const auto crash = QObject::connect(control->page(), &player::EnginePage::crashed, [&] { ++crashes; });
+        if (!waitFor([&] { return shown || control->showing() == player::FlashControl::Showing::Message; }, 15000)
+            || !shown)
+            ++failures;
+        QObject::disconnect(frame);
+        QObject::disconnect(crash);
+    };
+    auto tick = [&] {
+        ++step;
+        if (step == 100)
+            warmPss = report("warm");
+        else if (step % 100 == 0)
+            report("");
+    };
+
+    app::ref(QStringLiteral("MDIForm1")).show();
+    report("start");
+    for (int i = 0; i < swaps; ++i) {
+        play(lessons[i % lessons.size()]);
+        tick();
+    }
+    QWidget *main = app::ref(QStringLiteral("MDIForm1")).window();
+    const QStringList chapters{QStringLiteral("shuxue01"), QStringLiteral("shuxue032"), QStringLiteral("shuxue033"),
+                               QStringLiteral("shuxue034")};
+    for (int i = 0; i < cycles; ++i) {
+        const QString chapter = chapters[i % chapters.size()];
+        main->findChild<QAction *>(chapter)->trigger();
+        const QString window = catalogue::chapter(chapter)->window;
+        play(catalogue::lesson(window, 1 + i % 18).moviePath);
+        app::ref(QStringLiteral("flash")).unload();
+        app::ref(window).unload();
+        settle(20);
+        tick();
+    }
+    settle(3000);
+    const double endPss = report("end");
+    app::Registry::instance().reset();
+    const bool grew = warmPss > 0 && endPss > warmPss * 1.10;
+    std::printf("post-warm-up PSS %.1f MB, end PSS %.1f MB (%+.1f %%): %s\n", warmPss, endPss,
+                warmPss > 0 ? (endPss / warmPss - 1) * 100 : 0.0,
+                grew || failures || crashes ? "FAILED" : "ok");
+    return grew || failures || crashes ? 1 : 0;
+}
+
 double median(QList<double> v)
 {
     if (v.isEmpty())
@@ -271,10 +369,12 @@ int main(int argc, char **argv)
         return makeDrive(args.value(1));
     if (args.value(0) == QStringLiteral("--run"))
         return runOnce(argc, argv);
+    if (args.value(0) == QStringLiteral("--soak"))
+        return soak(argc, argv, args.value(1, QStringLiteral("1000")).toInt(), args.value(2, QStringLiteral("200")).toInt());
     if (args.value(0) == QStringLiteral("--runs")) {
         QCoreApplication core(argc, argv);
         return runMany(args.value(1).toInt(), args.value(3), QCoreApplication::applicationFilePath());
     }
-    std::fprintf(stderr, "usage: zandari_bench --make-drive DIR | --runs N --drive DIR\n");
+    std::fprintf(stderr, "usage: zandari_bench --make-drive DIR | --runs N --drive DIR | --soak [SWAPS CYCLES]\n");
     return 2;
 }

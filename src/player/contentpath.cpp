@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace player {
@@ -20,8 +19,11 @@ QString driveCRoot()
 
 QStringList pathComponents(const QString &path)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    QStringList parts = path.split(separators, Qt::SkipEmptyParts);
+    // Not split with a regular expression: that matches nothing in text that is no valid UTF-16
+    // (a lone surrogate), which would leave the separators inside one component.
+    QString slashes = path;
+    slashes.replace(u'\\', u'/');
+    QStringList parts = slashes.split(u'/', Qt::SkipEmptyParts);
     parts.removeAll(QStringLiteral("."));
     return parts;
 }

@@ -423,8 +423,8 @@ QByteArray rewritePayload(Rewrite &rw, quint8 code, const QByteArray &payload, A
         rec.field = 0;
         out += r.take(2);
         break;
-    case 0x9a:  // GetURL2: the lowest bit asks for variables
-        if (!payload.isEmpty() && (quint8(payload[0]) & 0x01))
+    case 0x9a:  // GetURL2: the highest bit asks for variables (the format's description has the bits backwards)
+        if (!payload.isEmpty() && (quint8(payload[0]) & 0x80))
             rw.noteLoadsVariables();
         break;
     default:

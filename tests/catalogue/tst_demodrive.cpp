@@ -209,8 +209,8 @@ private Q_SLOTS:
 
     void bothSpellingsShareOneFolder()
     {
-        // "c:\program files\…" (movies) and "C:\Program Files\…" (table of contents) are one
-        // folder on the original system; the drive must not hold two.
+        // "c:\program files\…" (movies) and "C:\Program Files\…" (table of contents) name one
+        // folder on a Windows drive; the demo drive must not hold two.
         QCOMPARE(QDir(m_drive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
         const Resolved intro = player::resolveWindowsPath(catalogue::introMovie(), m_drive.path());
         const Resolved contents = player::resolveWindowsPath(tableOfContentsPath(), m_drive.path());

@@ -524,7 +524,7 @@ QByteArray buildCase(Case c, int version, bool compressed = false)
     case Case::LoadVariables: {
         // ASCII only, but the text it loads is read as UTF-8 only from version 6 on.
         Script s(a);
-        s.push(QStringLiteral("data.txt")).push(QString()).rec(0x9a, QByteArray(1, char(0x01 | 0x02))).op(0x07);
+        s.push(QStringLiteral("data.txt")).push(QString()).rec(0x9a, QByteArray(1, char(0x80 | 0x40))).op(0x07);
         movie.tag(12, s.bytes());
         break;
     }
@@ -931,6 +931,17 @@ private Q_SLOTS:
             m.doAction(swf::Actions().pushString("title").pushString("Lesson 1").setVariable().stop());
             m.showFrame();
             QTest::newRow("ASCII script and labels") << m.bytes();
+        }
+        {
+            // GetURL2 that opens a page or loads a movie, not variables
+            const Author a{5};
+            Script s(a);
+            s.push(QStringLiteral("page.html")).push(QStringLiteral("_blank")).rec(0x9a, QByteArray(1, char(0x01)))
+                .push(QStringLiteral("clip.swf")).push(QStringLiteral("holder")).rec(0x9a, QByteArray(1, char(0x40)));
+            swf::Movie m(5, 100, 100);
+            m.tag(12, s.bytes());
+            m.showFrame();
+            QTest::newRow("ASCII getURL2 without variables") << m.bytes();
         }
         {
             swf::Movie m(5, 100, 100);

@@ -1675,12 +1675,13 @@ QByteArray lessonMovie(const QString &moviePath, const QString &title)
     panel << path(roundedRect(QRectF(40, 222, W - 80, 300), 16), 2, mix(theme, White, 0.6), true);
     movie.place(movie.defineDrawing(panel), 6);
 
-    const Rgb accents[3] = {Pink, Gold, Teal};
-    Style style{QRectF(60, 232, W - 120, 282), theme, accents[number.right(1).toInt() % 3 == 1 ? 1 : 0], Orange};
-    if (theme.r == Orange.r && theme.g == Orange.g)
-        style.a3 = Blue;
-    if (style.a2.r == Pink.r && theme.r == Red.r)
+    // Accents that stand out against the chapter's colour: odd lessons pink, even ones gold.
+    auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    Style style{QRectF(60, 232, W - 120, 282), theme, number.right(1).toInt() % 2 ? Pink : Gold, Orange};
+    if (same(theme, Red) && same(style.a2, Pink))
         style.a2 = Purple;
+    if (same(theme, Orange))
+        style.a3 = Blue;
     animate(movie, figureFor(number, name, style), 10, style.box);
     return movie.bytes(true);
 }
@@ -1724,12 +1725,12 @@ QByteArray introMovie()
         sky << disc(P(W / 2.0, H + 40), 560 - 58 * k, mix(night, Indigo, 0.05 + 0.04 * k));
     movie.place(movie.defineDrawing(sky), 1);
 
-    // Drifting figures behind the title.
+    // Drifting figures behind the title, clear of the enter button in the lower right corner.
     struct Floater { QList<P> outline; Rgb colour; int frames; double turn; P drift; P at; };
     const QList<Floater> floaters = {
         {swf::regularPolygon({}, 58, 3), Gold, 240, 360, P(16, 10), P(90, 92)},
         {swf::regularPolygon({}, 46, 4, 45), Teal, 192, -360, P(-12, 14), P(580, 84)},
-        {swf::regularPolygon({}, 40, 48), Pink, 168, 0, P(20, -12), P(610, 320)},
+        {swf::regularPolygon({}, 34, 48), Pink, 168, 0, P(12, -14), P(612, 222)},
         {swf::regularPolygon({}, 52, 6), Blue, 288, 360, P(10, 16), P(70, 330)},
         {swf::regularPolygon({}, 30, 5), Orange, 144, -360, P(-18, 8), P(360, 52)},
         {swf::regularPolygon({}, 24, 3, 90), Green, 120, 360, P(14, 14), P(470, 360)},
@@ -2147,14 +2148,13 @@ QByteArray gameMovie()
     for (int k = 0; k < 6; ++k)
         back << disc(P(60 + 110 * k, 470 + 30 * (k % 2)), 90, mix(sky, Blue, 0.08 + 0.03 * (k % 3)));
     back << polygon(roundedRect(QRectF(W - 176, 16, 156, 58), 14), White) << path(roundedRect(QRectF(W - 176, 16, 156, 58), 14), 2, Light, true);
-    back << polygon(swf::regularPolygon(P(W - 146, 45), 18, 5), Gold);
-    {
-        // A five-pointed star for the score.
-        QList<P> star;
+    auto star = [](P centre, double r) {
+        QList<P> pts;
         for (int i = 0; i < 10; ++i)
-            star.append(polar(P(W - 146, 45), i % 2 ? 9 : 21, 90 + 36 * i));
-        back.fills.last() = polygon(star, Gold);
-    }
+            pts.append(polar(centre, i % 2 ? r * 0.45 : r, 90 + 36 * i));
+        return pts;
+    };
+    back << polygon(star(P(W - 146, 45), 21), Gold);  // the score's star
     movie.place(movie.defineDrawing(back), 1);
     movie.place(movie.defineText(24, 14, 400, 44, utf8(QStringLiteral("图形点点乐")), {}, 30, Blue, Movie::Align::Left, true), 2);
     movie.place(movie.defineText(26, 56, 420, 28, utf8(QStringLiteral("移动鼠标，点一点下面的图形！")), {}, 17, Ink), 3);
@@ -2162,19 +2162,13 @@ QByteArray gameMovie()
     movie.place(movie.defineText(20, 432, W - 40, 34, {}, "msg", 22, Ink, Movie::Align::Centre, true), 5);
 
     struct Piece { QList<P> outline; Rgb colour; QString name; };
-    auto star = [](double r) {
-        QList<P> pts;
-        for (int i = 0; i < 10; ++i)
-            pts.append(polar(P(0, 0), i % 2 ? r * 0.45 : r, 90 + 36 * i));
-        return pts;
-    };
     const QList<Piece> pieces = {
         {swf::regularPolygon({}, 64, 3), Red, QStringLiteral("三角形")},
         {swf::regularPolygon({}, 62, 4, 45), Orange, QStringLiteral("正方形")},
         {swf::regularPolygon({}, 60, 5), Gold, QStringLiteral("五边形")},
         {swf::regularPolygon({}, 58, 6, 0), Green, QStringLiteral("六边形")},
         {swf::regularPolygon({}, 56, 72, 0), Blue, QStringLiteral("圆")},
-        {star(66), Purple, QStringLiteral("五角星")},
+        {star(P(0, 0), 66), Purple, QStringLiteral("五角星")},
     };
     for (int k = 0; k < pieces.size(); ++k) {
         const Piece &piece = pieces[k];
@@ -2207,7 +2201,7 @@ QByteArray gameMovie()
 
     // A little star that follows the pointer, turning as it goes.
     Drawing follower;
-    follower << polygon(star(14), Gold) << path(star(14), 1.5, Orange, true);
+    follower << polygon(star(P(0, 0), 14), Gold) << path(star(P(0, 0), 14), 1.5, Orange, true);
     const int followerShape = movie.defineDrawing(follower);
     swf::Timeline spin;
     for (int i = 0; i < 36; ++i) {
