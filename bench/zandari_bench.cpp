@@ -121,11 +121,14 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
     return done();
 }
 
+// The driver runs before the application's event loop starts, so closed windows (deleted
+// "later") are deleted here, as the event loop would do between two user actions.
 void settle(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 player::FlashControl *controlOf(const QString &id)
@@ -211,7 +214,10 @@ int runOnce(int argc, char **argv)
 }
 
 // Soak: many movie swaps and window open/close cycles in one run; memory is printed every
-// 100 steps and must end within 10 % of its level after warm-up.
+// 100 steps and must end within 10 % of its level after warm-up. The rule is applied to the
+// resident size of all the processes together: their proportional size moves whenever one of
+// the engine's helper processes comes or goes (shared pages are shared among fewer or more),
+// while a leak shows in both.
 int soak(int argc, char **argv, int swaps, int cycles)
 {
     player::Engine::registerScheme();
@@ -229,8 +235,9 @@ int soak(int argc, char **argv, int swaps, int cycles)
                 lessons << catalogue::lesson(window, slot).moviePath;
 
     int failures = 0, crashes = 0, step = 0;
-    double warmPss = 0;
+    double warmRss = 0, warmPss = 0, endRss = 0;
     auto report = [&](const char *when) {
+        settle(3000);  // let renderers that were let go finish exiting
         const double pss = bench::treePssKb(self) / 1024.0, rss = bench::treeRssKb(self) / 1024.0;
         std::printf("%-10s step %5d  RSS %7.1f MB  PSS %7.1f MB  failures %d  crashes %d\n", when, step, rss, pss,
                     failures, crashes);
@@ -248,6 +255,7 @@ int soak(int argc, char **argv, int swaps, int cycles)
                 }(), line.left(60).constData());
             }
         std::fflush(stdout);
+        endRss = rss;
         return pss;
     };
     // Plays a movie and waits for its first frame.
@@ -262,11 +270,14 @@ int soak(int argc, char **argv, int swaps, int cycles)
             ++failures;
         QObject::disconnect(frame);
         QObject::disconnect(crash);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     auto tick = [&] {
         ++step;
-        if (step == 100)
+        if (step == 100) {
             warmPss = report("warm");
+            warmRss = endRss;
+        }
         else if (step % 100 == 0)
             report("");
     };
@@ -290,12 +301,13 @@ int soak(int argc, char **argv, int swaps, int cycles)
         settle(20);
         tick();
     }
-    settle(3000);
     const double endPss = report("end");
     app::Registry::instance().reset();
-    const bool grew = warmPss > 0 && endPss > warmPss * 1.10;
-    std::printf("post-warm-up PSS %.1f MB, end PSS %.1f MB (%+.1f %%): %s\n", warmPss, endPss,
-                warmPss > 0 ? (endPss / warmPss - 1) * 100 : 0.0,
+    const bool grew = warmRss > 0 && endRss > warmRss * 1.10;
+    std::printf("post-warm-up RSS %.1f MB, end RSS %.1f MB (%+.1f %%); PSS %.1f -> %.1f MB (%+.1f %%); "
+                "failures %d, crashes %d: %s\n",
+                warmRss, endRss, warmRss > 0 ? (endRss / warmRss - 1) * 100 : 0.0, warmPss, endPss,
+                warmPss > 0 ? (endPss / warmPss - 1) * 100 : 0.0, failures, crashes,
                 grew || failures || crashes ? "FAILED" : "ok");
     return grew || failures || crashes ? 1 : 0;
 }

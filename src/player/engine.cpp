@@ -100,7 +100,7 @@ private:
             }
         } else if (isLegacyText(path, mime) && file->size() <= MaxConvertedText) {
             if (const std::optional<QByteArray> text = gbkTextAsUtf8(file->readAll())) {
-                replyWith(job, "text/plain; charset=utf-8", *text);
+                replyWith(job, mime + "; charset=utf-8", *text);
                 return;
             }
             file->seek(0);
@@ -176,6 +176,7 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent) : QWebEngine
 
 void EnginePage::reloadHost()
 {
+    m_loads = 0;
     m_crashed = false;
     m_ready = false;
     setUrl(Engine::hostPageUrl());
@@ -216,6 +217,19 @@ EnginePage *Engine::acquirePage()
     return page;
 }
 
+void Engine::noteLoad(EnginePage *page)
+{
+    page->countLoad();
+}
+
+bool Engine::renewIfDue(EnginePage *page)
+{
+    if (page->loads() < LoadsBeforeRenewal)
+        return false;
+    page->reloadHost();
+    return true;
+}
+
 void Engine::releasePage(EnginePage *page)
 {
     if (!page)
@@ -225,7 +239,8 @@ void Engine::releasePage(EnginePage *page)
         page->deleteLater();
         return;
     }
-    if (page->isReady())
+    // A page that has played many movies starts afresh while nobody waits for it.
+    if (!renewIfDue(page) && page->isReady())
         page->runJavaScript(QStringLiteral("zandari.clear();"));
     m_spare = page;
 }

@@ -24,6 +24,8 @@ public:
     // The renderer process behind the page has died; reloadHost() brings it back.
     bool isCrashed() const { return m_crashed; }
     void reloadHost();
+    int loads() const { return m_loads; }
+    void countLoad() { ++m_loads; }
 
 Q_SIGNALS:
     void readyChanged(bool ready);
@@ -40,6 +42,7 @@ protected:
 private:
     bool m_ready = false;
     bool m_crashed = false;
+    int m_loads = 0;
 };
 
 class Engine : public QObject {
@@ -71,6 +74,14 @@ public:
     void releasePage(EnginePage *page);
     // Number of pages alive (in use and spare).
     int pageCount() const { return m_pages; }
+
+    // The engine's memory only grows with every movie a page loads. After this many loads the
+    // host page is loaded afresh (in the same renderer), which gives that memory back: when
+    // its control lets it go, or else before its next movie.
+    static constexpr int LoadsBeforeRenewal = 40;
+    void noteLoad(EnginePage *page);
+    // Reloads the page when it is due; true if it did (the page is then not ready for a while).
+    bool renewIfDue(EnginePage *page);
 
     // The host page every movie control loads.
     static QUrl hostPageUrl();

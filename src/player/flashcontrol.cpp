@@ -196,6 +196,13 @@ void FlashControl::pageLoaded(bool ok)
 
 void FlashControl::startMovie()
 {
+    // A page that has played many movies starts afresh first; this movie follows once it is
+    // back (pageLoaded()).
+    if (Engine::instance().renewIfDue(m_page)) {
+        m_pageReady = false;
+        return;
+    }
+    Engine::instance().noteLoad(m_page);
     const QString options = QString::fromUtf8(QJsonDocument(engineOptions(m_pendingUrl)).toJson(QJsonDocument::Compact));
     const QString urlJson = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("u"), m_pendingUrl}})
                                                   .toJson(QJsonDocument::Compact));
