@@ -5,6 +5,7 @@ zandari_packages=(
   build-essential cmake pkg-config zlib1g-dev
   qt6-base-dev qt6-webengine-dev
   fonts-noto-cjk xdg-utils
+  clang libclang-rt-14-dev
 )
 # npm may come with a Node.js of its own (not from Debian); only install Debian's when it is missing.
 command -v npm >/dev/null 2>&1 || zandari_packages+=(nodejs npm)
