@@ -27,10 +27,6 @@ QString programPath()
     return QStringLiteral(ZANDARI_TEST_BINARY_DIR "/src/zandari");
 }
 
-FlashControl *controlOf(const QString &id)
-{
-    return app::ref(id).client()->findChild<FlashControl *>(QStringLiteral("ShockwaveFlash1"));
-}
 
 // Running (a zombie waiting for its parent counts as gone).
 bool alive(qint64 pid)
@@ -53,7 +49,7 @@ int playThenCloseMainWindow(int argc, char **argv)
     app::ref(QStringLiteral("MDIForm1")).show();
     player::playMovie(Lesson);
     bool shown = false;
-    QObject::connect(controlOf(QStringLiteral("flash")), &FlashControl::firstFrameShown, [&] { shown = true; });
+    QObject::connect(movieControl(QStringLiteral("flash")), &FlashControl::firstFrameShown, [&] { shown = true; });
     QElapsedTimer timer;
     timer.start();
     while (!shown && timer.elapsed() < 30000)
@@ -154,7 +150,7 @@ private Q_SLOTS:
         const QByteArray saved = qgetenv("ZANDARI_DRIVE_C");
         qputenv("ZANDARI_DRIVE_C", "/nonexistent/zandari/drive_c");
         app::ref(QStringLiteral("denglu")).show();
-        FlashControl *intro = controlOf(QStringLiteral("denglu"));
+        FlashControl *intro = movieControl(QStringLiteral("denglu"));
         QCOMPARE(intro->showing(), FlashControl::Showing::Message);
         QVERIFY(intro->messageText().contains(QStringLiteral("/nonexistent/zandari/drive_c/program files")));
         QVERIFY(app::ref(QStringLiteral("denglu")).isLoaded());
@@ -171,12 +167,12 @@ private Q_SLOTS:
         QWidget *label = app::ref(QStringLiteral("mivo02")).client()->findChild<QWidget *>(QStringLiteral("Label19"));
         QTest::mouseClick(label, Qt::LeftButton);
         app::ref(QStringLiteral("mivo02")).unload();  // while the lesson loads
-        QVERIFY(waitForColour(controlOf(QStringLiteral("flash")), QColor(200, 100, 50)));
+        QVERIFY(waitForColour(movieControl(QStringLiteral("flash")), QColor(200, 100, 50)));
         // The player closed while its movie loads, then used again at once.
         player::playMovie(Lesson);
         app::ref(QStringLiteral("flash")).unload();
         player::playMovie(Lesson);
-        QVERIFY(waitForColour(controlOf(QStringLiteral("flash")), QColor(200, 100, 50)));
+        QVERIFY(waitForColour(movieControl(QStringLiteral("flash")), QColor(200, 100, 50)));
         app::ref(QStringLiteral("MDIForm1")).unload();
         QVERIFY(!app::Registry::instance().anyLoaded());
     }

@@ -17,13 +17,6 @@
 
 using namespace testing;
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class LaunchTest : public QObject {
     Q_OBJECT

@@ -27,10 +27,6 @@ LessonLabel *labelOf(const QString &window, int slot)
     return app::ref(window).client()->findChild<lessons::LessonLabel *>(QStringLiteral("Label%1").arg(slot));
 }
 
-FlashControl *playerControl()
-{
-    return app::ref(QStringLiteral("flash")).client()->findChild<FlashControl *>(QStringLiteral("ShockwaveFlash1"));
-}
 
 int lessonNumber(const QString &window, int slot)
 {
@@ -175,7 +171,7 @@ private Q_SLOTS:
         auto *player = frameOf(QStringLiteral("flash"));
         QVERIFY(player->windowState() & Qt::WindowMaximized);
         QCOMPARE(player->mdiArea()->activeSubWindow(), player);
-        FlashControl *movie = playerControl();
+        FlashControl *movie = movieControl(QStringLiteral("flash"));
         QCOMPARE(movie->movie(),
                  QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70329.swf"));
         QVERIFY(waitForColour(movie, toQColor(fixtureColour(lessonNumber(QStringLiteral("mivo02"), 19)))));
@@ -185,7 +181,7 @@ private Q_SLOTS:
         app::ref(QStringLiteral("mivo02")).show();
         QTest::mouseClick(labelOf(QStringLiteral("mivo02"), 3), Qt::LeftButton);
         QVERIFY(sameControl);
-        QCOMPARE(playerControl(), movie);
+        QCOMPARE(movieControl(QStringLiteral("flash")), movie);
         QCOMPARE(movie->movie(), catalogue::lesson(QStringLiteral("mivo02"), 3).moviePath);
         QVERIFY(waitForColour(movie, toQColor(fixtureColour(lessonNumber(QStringLiteral("mivo02"), 3)))));
         QCOMPARE(player->mdiArea()->subWindowList().size(), 2);
@@ -195,7 +191,7 @@ private Q_SLOTS:
     {
         trigger(QStringLiteral("shuxue033"));
         QTest::mouseClick(labelOf(QStringLiteral("mivo03"), 2), Qt::LeftButton);
-        QSignalSpy sets(playerControl(), &FlashControl::movieSet);
+        QSignalSpy sets(movieControl(QStringLiteral("flash")), &FlashControl::movieSet);
         app::ref(QStringLiteral("mivo03")).show();
         QTest::mouseClick(labelOf(QStringLiteral("mivo03"), 2), Qt::LeftButton);
         QCOMPARE(sets.size(), 1);

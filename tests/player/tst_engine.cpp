@@ -18,10 +18,6 @@ using namespace testing;
 using player::FlashControl;
 
 namespace {
-FlashControl *controlOf(const QString &id)
-{
-    return app::ref(id).client()->findChild<FlashControl *>(QStringLiteral("ShockwaveFlash1"));
-}
 
 const QString LessonA = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70329.swf");
 const QString LessonB = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70330.swf");
@@ -52,7 +48,7 @@ private Q_SLOTS:
     void introPageGoesOnToPlayTheFirstLesson()
     {
         app::ref(QStringLiteral("denglu")).show();
-        FlashControl *intro = controlOf(QStringLiteral("denglu"));
+        FlashControl *intro = movieControl(QStringLiteral("denglu"));
         QVERIFY(waitForColour(intro, QColor(250, 120, 0)));
         player::EnginePage *page = intro->page();
         const qint64 renderer = page->renderProcessPid();
@@ -66,7 +62,7 @@ private Q_SLOTS:
         QTest::mouseClick(app::ref(QStringLiteral("mivo02")).client()->findChild<QWidget *>(QStringLiteral("Label19")),
                           Qt::LeftButton);
 
-        FlashControl *lesson = controlOf(QStringLiteral("flash"));
+        FlashControl *lesson = movieControl(QStringLiteral("flash"));
         QCOMPARE(lesson->page(), page);                  // no new engine page...
         QCOMPARE(page->renderProcessPid(), renderer);    // ...and no new renderer
         QVERIFY(page->isReady());
@@ -79,8 +75,8 @@ private Q_SLOTS:
         // Closing the player keeps the one page warm for the next one; still one renderer.
         app::ref(QStringLiteral("flash")).unload();
         player::playMovie(LessonB);
-        QCOMPARE(controlOf(QStringLiteral("flash"))->page(), page);
-        QVERIFY(waitForColour(controlOf(QStringLiteral("flash")), QColor(140, 0, 200)));
+        QCOMPARE(movieControl(QStringLiteral("flash"))->page(), page);
+        QVERIFY(waitForColour(movieControl(QStringLiteral("flash")), QColor(140, 0, 200)));
         QCOMPARE(player::Engine::instance().pageCount(), 1);
     }
 
@@ -88,7 +84,7 @@ private Q_SLOTS:
     {
         openMainWindow();
         player::playMovie(LessonA);
-        FlashControl *control = controlOf(QStringLiteral("flash"));
+        FlashControl *control = movieControl(QStringLiteral("flash"));
         QVERIFY(waitForColour(control, QColor(0, 150, 250)));
 
         // Killed: the control says so; the next movie brings playback back.
@@ -113,7 +109,7 @@ private Q_SLOTS:
     {
         openMainWindow();
         player::playMovie(LessonA);
-        FlashControl *control = controlOf(QStringLiteral("flash"));
+        FlashControl *control = movieControl(QStringLiteral("flash"));
         QVERIFY(waitForColour(control, QColor(0, 150, 250)));
         // As the host page reports it when the emulator shows its panic screen.
         control->page()->runJavaScript(QStringLiteral("zandari.report('panic', zandari.token);"));

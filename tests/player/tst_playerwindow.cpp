@@ -24,10 +24,6 @@ QMdiSubWindow *playerFrame()
     return qobject_cast<QMdiSubWindow *>(app::ref(QStringLiteral("flash")).window());
 }
 
-FlashControl *playerControl()
-{
-    return app::ref(QStringLiteral("flash")).client()->findChild<FlashControl *>(QStringLiteral("ShockwaveFlash1"));
-}
 } // namespace
 
 class PlayerWindowTest : public QObject {
@@ -77,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QCOMPARE(area->activeSubWindow(), frame);
         QCOMPARE(frame->geometry(), area->viewport()->rect());
-        FlashControl *control = playerControl();
+        FlashControl *control = movieControl(QStringLiteral("flash"));
         QCOMPARE(control->geometry(), frame->widget()->rect());
         QVERIFY(waitForColour(control, QColor(220, 30, 30)));
     }
@@ -86,12 +82,12 @@ private Q_SLOTS:
     {
         player::playMovie(Red);
         QMdiSubWindow *frame = playerFrame();
-        FlashControl *control = playerControl();
+        FlashControl *control = movieControl(QStringLiteral("flash"));
         QSignalSpy sets(control, &FlashControl::movieSet);
         player::playMovie(Blue);
         player::playMovie(Blue);
         QCOMPARE(playerFrame(), frame);
-        QCOMPARE(playerControl(), control);
+        QCOMPARE(movieControl(QStringLiteral("flash")), control);
         QCOMPARE(sets.size(), 2);
         QCOMPARE(control->movie(), Blue);
         QVERIFY(waitForColour(control, QColor(30, 30, 220)));
@@ -106,8 +102,8 @@ private Q_SLOTS:
         QVERIFY(!app::ref(QStringLiteral("flash")).isLoaded());
         player::playMovie(Blue);
         QVERIFY(playerFrame()->windowState() & Qt::WindowMaximized);
-        QCOMPARE(playerControl()->movie(), Blue);
-        QVERIFY(waitForColour(playerControl(), QColor(30, 30, 220)));
+        QCOMPARE(movieControl(QStringLiteral("flash"))->movie(), Blue);
+        QVERIFY(waitForColour(movieControl(QStringLiteral("flash")), QColor(30, 30, 220)));
     }
 
     void restoredWindowHasItsStoredClientAreaAndScale()
@@ -120,19 +116,19 @@ private Q_SLOTS:
         QVERIFY(qAbs(form.scaleWidth() - 4.1785712f) < 1e-4f);
         QVERIFY(qAbs(form.scaleHeight() - 0.38625f) < 1e-5f);
         // The control follows the client area whenever it changes size.
-        QCOMPARE(playerControl()->geometry(), frame->widget()->rect());
+        QCOMPARE(movieControl(QStringLiteral("flash"))->geometry(), frame->widget()->rect());
         frame->showMaximized();
-        QCOMPARE(playerControl()->geometry(), frame->widget()->rect());
+        QCOMPARE(movieControl(QStringLiteral("flash"))->geometry(), frame->widget()->rect());
         QWidget *main = app::ref(QStringLiteral("MDIForm1")).window();
         main->showNormal();
         main->resize(700, 500);
-        QTRY_COMPARE(playerControl()->geometry(), frame->widget()->rect());
+        QTRY_COMPARE(movieControl(QStringLiteral("flash"))->geometry(), frame->widget()->rect());
     }
 
     void focusFillsTheControl()
     {
         player::playMovie(Red);
-        FlashControl *control = playerControl();
+        FlashControl *control = movieControl(QStringLiteral("flash"));
         control->setGeometry(0, 0, 10, 10);  // as if left behind by an old layout
         Q_EMIT control->focusGained();
         QCOMPARE(control->geometry(), playerFrame()->widget()->rect());

@@ -30,13 +30,6 @@ QByteArray probe(const QByteArray &url, const QByteArray &target)
 }
 } // namespace
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class SandboxTest : public QObject {
     Q_OBJECT

@@ -36,21 +36,8 @@ QStringList names(const QList<QAction *> &actions)
     return list;
 }
 
-player::FlashControl *playerControl()
-{
-    return app::ref(QStringLiteral("flash")).client()->findChild<player::FlashControl *>(
-        QStringLiteral("ShockwaveFlash1"));
-}
 } // namespace
 
-// Receives the addresses the desktop would open in the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class MenuTest : public QObject {
     Q_OBJECT
@@ -195,12 +182,12 @@ private Q_SLOTS:
     {
         trigger(QStringLiteral("shuoming"));
         auto *frame = qobject_cast<QMdiSubWindow *>(app::ref(QStringLiteral("flash")).window());
-        player::FlashControl *control = playerControl();
+        player::FlashControl *control = movieControl(QStringLiteral("flash"));
         QCOMPARE(control->movie(), catalogue::instructionsMovie());
         QVERIFY(waitForColour(control, QColor(20, 20, 220)));
         trigger(QStringLiteral("wangluo"));
         QCOMPARE(app::ref(QStringLiteral("flash")).window(), frame);
-        QCOMPARE(playerControl(), control);
+        QCOMPARE(movieControl(QStringLiteral("flash")), control);
         QCOMPARE(control->movie(), catalogue::gameMovie());
         QVERIFY(waitForColour(control, QColor(220, 200, 20)));
         QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
@@ -210,7 +197,7 @@ private Q_SLOTS:
         trigger(QStringLiteral("shuoming"));
         auto *fresh = qobject_cast<QMdiSubWindow *>(app::ref(QStringLiteral("flash")).window());
         QVERIFY(fresh->windowState() & Qt::WindowMaximized);
-        QCOMPARE(playerControl()->movie(), catalogue::instructionsMovie());
+        QCOMPARE(movieControl(QStringLiteral("flash"))->movie(), catalogue::instructionsMovie());
     }
 
     void acceleratorsRunTheirCommands()
@@ -218,12 +205,12 @@ private Q_SLOTS:
         QWidget *main = app::ref(QStringLiteral("MDIForm1")).window();
         QTest::keyClick(main, Qt::Key_F7, Qt::ShiftModifier);
         QVERIFY(app::ref(QStringLiteral("flash")).isLoaded());
-        QCOMPARE(playerControl()->movie(), catalogue::instructionsMovie());
+        QCOMPARE(movieControl(QStringLiteral("flash"))->movie(), catalogue::instructionsMovie());
         // With the player (and its movie) in front, the keys still reach the menu.
         QApplication::setActiveWindow(main);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_F8,
                         Qt::ShiftModifier);
-        QCOMPARE(playerControl()->movie(), catalogue::gameMovie());
+        QCOMPARE(movieControl(QStringLiteral("flash"))->movie(), catalogue::gameMovie());
 
         m_catcher.urls.clear();
         QTest::keyClick(main, Qt::Key_F1, Qt::ShiftModifier);

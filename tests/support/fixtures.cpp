@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "player/contentpath.h"
 #include "player/engine.h"
+#include "player/flashcontrol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,5 +155,12 @@ swf::Rgb fixtureColour(int n)
     // Walk the hue circle in large steps; vary lightness so neighbours differ strongly.
     const QColor c = QColor::fromHsv((n * 137) % 360, 200, n % 2 ? 230 : 150);
     return {quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+}
+} // namespace testing
+
+namespace testing {
+player::FlashControl *movieControl(const QString &windowId)
+{
+    return app::ref(windowId).client()->findChild<player::FlashControl *>(QStringLiteral("ShockwaveFlash1"));
 }
 } // namespace testing

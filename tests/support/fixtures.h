@@ -4,6 +4,12 @@
 
 #include "swf/swfwriter.h"
 
+#include <QUrl>
+
+namespace player {
+class FlashControl;
+}
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -58,6 +64,19 @@ private:
 
 // Defines the program's windows (once) and resets the registry to its start state.
 void resetWindows();
+
+// Receives the addresses the desktop would open in the browser (install it with
+// QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// The movie control of a window ("denglu" or "flash"), loading the window if needed.
+player::FlashControl *movieControl(const QString &windowId);
 
 // Shows the main window (as 进入 does) and returns it.
 QWidget *openMainWindow();
