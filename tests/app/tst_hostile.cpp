@@ -146,7 +146,6 @@ private Q_SLOTS:
     void missingDriveFolderGivesTheMovieMessage()
     {
         resetWindows();
-        app::Registry::instance().setAllClosedHandler([] {});
         const QByteArray saved = qgetenv("ZANDARI_DRIVE_C");
         qputenv("ZANDARI_DRIVE_C", "/nonexistent/zandari/drive_c");
         app::ref(QStringLiteral("denglu")).show();
@@ -161,7 +160,6 @@ private Q_SLOTS:
     void windowsClosedWhileMoviesLoad()
     {
         resetWindows();
-        app::Registry::instance().setAllClosedHandler([] {});
         openMainWindow();
         trigger(QStringLiteral("shuxue032"));
         QWidget *label = app::ref(QStringLiteral("mivo02")).client()->findChild<QWidget *>(QStringLiteral("Label19"));

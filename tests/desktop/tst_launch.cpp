@@ -66,7 +66,6 @@ private Q_SLOTS:
     {
         QFile::remove(m_log);
         resetWindows();
-        app::Registry::instance().setAllClosedHandler([] {});
         openMainWindow();
     }
 

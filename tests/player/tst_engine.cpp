@@ -42,7 +42,6 @@ private Q_SLOTS:
     void init()
     {
         resetWindows();
-        app::Registry::instance().setAllClosedHandler([] {});
     }
 
     void introPageGoesOnToPlayTheFirstLesson()

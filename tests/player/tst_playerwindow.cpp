@@ -44,7 +44,6 @@ private Q_SLOTS:
     void init()
     {
         resetWindows();
-        app::Registry::instance().setAllClosedHandler([] {});
         openMainWindow();
     }
 

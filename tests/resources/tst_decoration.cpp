@@ -50,7 +50,6 @@ private Q_SLOTS:
     void init()
     {
         resetWindows();
-        app::Registry::instance().setAllClosedHandler([] {});
     }
 
     void iconsPerWindow()

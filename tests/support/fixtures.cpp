@@ -114,6 +114,8 @@ void resetWindows()
         defined = true;
     }
     app::Registry::instance().reset();
+    // Closing the last window must not end the test run.
+    app::Registry::instance().setAllClosedHandler([] {});
 }
 
 } // namespace testing

@@ -62,7 +62,8 @@ private:
     QPointer<QTimer> m_timer;
 };
 
-// Defines the program's windows (once) and resets the registry to its start state.
+// Defines the program's windows (once) and resets the registry to its start state; closing the
+// last window then does nothing (a test that cares sets its own handler).
 void resetWindows();
 
 // Receives the addresses the desktop would open in the browser (install it with
