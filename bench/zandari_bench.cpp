@@ -31,6 +31,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <cstdio>
 
@@ -165,14 +166,22 @@ double clickLesson(int slot)
     return ms;
 }
 
-int runOnce(int argc, char **argv)
+// The program's application with its windows defined; closing the last window does not end it
+// (the driver decides when a run is over).
+std::unique_ptr<QApplication> startProgram(int &argc, char **argv)
 {
     player::Engine::registerScheme();
     player::Engine::prepareEnvironment();
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    application->setQuitOnLastWindowClosed(false);
     app::defineWindows();
     app::Registry::instance().setAllClosedHandler([] {});
+    return application;
+}
+
+int runOnce(int argc, char **argv)
+{
+    const std::unique_ptr<QApplication> application = startProgram(argc, argv);
 
     app::ref(QStringLiteral("denglu")).show();
     bool introShown = false;
@@ -220,12 +229,7 @@ int runOnce(int argc, char **argv)
 // while a leak shows in both.
 int soak(int argc, char **argv, int swaps, int cycles)
 {
-    player::Engine::registerScheme();
-    player::Engine::prepareEnvironment();
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    app::defineWindows();
-    app::Registry::instance().setAllClosedHandler([] {});
+    const std::unique_ptr<QApplication> application = startProgram(argc, argv);
     const qint64 self = QCoreApplication::applicationPid();
 
     QStringList lessons;
