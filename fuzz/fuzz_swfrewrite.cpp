@@ -67,7 +67,7 @@ bool validUtf8(const QByteArray &text)
 
 void checkMovie(const QByteArray &in)
 {
-    const QByteArray out = player::rewriteLegacyStrings(in);
+    const QByteArray out = player::adaptLegacyMovie(in);
     const bool swf = in.size() >= 4 && (in[0] == 'F' || in[0] == 'C') && in[1] == 'W' && in[2] == 'S';
     if (out == in)
         return;
@@ -82,7 +82,7 @@ void checkMovie(const QByteArray &in)
     const player::MovieCheck check = player::checkMovieBytes(out);
     if (check.problem != player::MovieCheck::Ok || check.version != 6)
         fail("the rewritten movie does not pass the movie check");
-    if (player::rewriteLegacyStrings(out) != out)
+    if (player::adaptLegacyMovie(out) != out)
         fail("rewriting the rewritten movie changed it again");
 }
 
@@ -93,8 +93,8 @@ void checkCompressedAlike(const QByteArray &in)
     const std::optional<QByteArray> plain = uncompressed(in);
     if (!plain)
         return;
-    const QByteArray fromCompressed = player::rewriteLegacyStrings(in);
-    const QByteArray fromPlain = player::rewriteLegacyStrings(*plain);
+    const QByteArray fromCompressed = player::adaptLegacyMovie(in);
+    const QByteArray fromPlain = player::adaptLegacyMovie(*plain);
     const bool changedCompressed = fromCompressed != in, changedPlain = fromPlain != *plain;
     if (changedCompressed != changedPlain)
         fail("a CWS movie and its FWS form are not both rewritten or both left");

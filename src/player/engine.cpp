@@ -92,10 +92,12 @@ private:
             return;
         }
         // Chinese movies of Flash 5 and earlier, and the text files they load, were written in
-        // GBK; the engine reads them as Windows-1252 and UTF-8. They are handed over converted.
+        // GBK; the engine reads them as Windows-1252 and UTF-8. They are handed over converted,
+        // and movies of every version get their generic device fonts named so that the engine
+        // draws them with Chinese characters.
         if (mime == "application/x-shockwave-flash") {
-            if (legacyMovie(*file)) {
-                replyWith(job, mime, rewriteLegacyStrings(file->readAll()));
+            if (file->size() <= MaxAdaptedMovie) {
+                replyWith(job, mime, adaptLegacyMovie(file->readAll()));
                 return;
             }
         } else if (isLegacyText(path, mime) && file->size() <= MaxConvertedText) {
@@ -111,12 +113,8 @@ private:
     // Text files larger than this are served as they are.
     static constexpr qint64 MaxConvertedText = 16 * 1024 * 1024;
 
-    // A movie of SWF version 5 or earlier, from its header.
-    static bool legacyMovie(QFile &file)
-    {
-        const QByteArray head = file.peek(4);
-        return head.size() == 4 && quint8(head[3]) <= 5;
-    }
+    // Larger movies are served as they are.
+    static constexpr qint64 MaxAdaptedMovie = 64 * 1024 * 1024;
 
     // A text file of drive C:, not one of the engine's own files.
     static bool isLegacyText(const QString &path, const QByteArray &mime)
@@ -263,6 +261,33 @@ void Engine::prepareEnvironment()
             flags += QByteArray(flags.isEmpty() ? "" : " ") + flag;
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    // Set before anything starts fontconfig: Qt and the web engine share its configuration.
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) {
+        const QString config = fontConfigFile();
+        if (!config.isEmpty())
+            qputenv("FONTCONFIG_FILE", QFile::encodeName(config));
+    }
+}
+
+QString Engine::fontConfigFile()
+{
+    return dataFile(QStringLiteral("fontconfig/fonts.conf"));
+}
+
+QString Engine::dataFile(const QString &relative)
+{
+    // The application object may not exist yet: the program's own path comes from the system.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString appDir = program.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(program).absolutePath();
+    if (appDir.isEmpty())
+        return {};
+    for (const QString &base : {appDir, appDir + QStringLiteral("/.."), appDir + QStringLiteral("/../share/zandari")}) {
+        const QFileInfo candidate(base + u'/' + relative);
+        if (candidate.exists())
+            return QDir::cleanPath(candidate.absoluteFilePath());
+    }
+    return {};
 }
 
 Engine &Engine::instance()
@@ -295,16 +320,8 @@ Engine::Engine() : QObject(QCoreApplication::instance())
 
 QString Engine::engineDir()
 {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {
-        appDir + QStringLiteral("/ruffle"),
-        appDir + QStringLiteral("/../ruffle"),
-        appDir + QStringLiteral("/../share/zandari/ruffle"),
-    };
-    for (const QString &candidate : candidates)
-        if (QFileInfo(candidate + QStringLiteral("/ruffle.js")).isFile())
-            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
-    return {};
+    const QString script = dataFile(QStringLiteral("ruffle/ruffle.js"));
+    return script.isEmpty() ? QString() : QFileInfo(script).absolutePath();
 }
 
 bool Engine::available() const

@@ -53,13 +53,21 @@ public:
     // Must run before the QApplication is created.
     static void registerScheme();
     // Adds the engine's command-line flags (no background networking, no first-run work)
-    // to QTWEBENGINE_CHROMIUM_FLAGS. Must run before the QApplication is created.
+    // to QTWEBENGINE_CHROMIUM_FLAGS, and points fontconfig at the program's font families (the
+    // Windows names the movies use, mapped to free faces) unless FONTCONFIG_FILE is set
+    // already. Must run before the QApplication is created.
     static void prepareEnvironment();
+    // The program's fontconfig file, or empty if it cannot be found.
+    static QString fontConfigFile();
 
     static Engine &instance();
 
     // The folder holding the emulator's files, or empty if they cannot be found.
     static QString engineDir();
+    // The program's data file at `relative` (next to the program when it runs from its build
+    // folder, else in share/zandari), or empty if it cannot be found. Works before the
+    // QApplication exists.
+    static QString dataFile(const QString &relative);
     // Whether the emulator's files are present and complete.
     bool available() const;
 

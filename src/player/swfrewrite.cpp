@@ -232,7 +232,16 @@ std::optional<QString> decodeGbk(QStringDecoder &decoder, QStringEncoder &encode
 class Rewrite {
 public:
 
+    // Whole: every string converted (movies of version 5 and earlier). Fonts only: nothing but
+    // the generic device fonts renamed (later movies, whose strings are UTF-8 already).
+    enum class Mode { Whole, FontsOnly };
+    explicit Rewrite(Mode mode = Mode::Whole) : m_mode(mode) {}
+    Mode mode() const { return m_mode; }
+
     bool usable() const { return m_gbk.isValid() && m_gbkBack.isValid() && m_latin.isValid(); }
+
+    bool renamedFonts() const { return m_renamedFonts; }
+    void noteRenamedFont() { m_renamedFonts = true; }
 
     bool converted() const { return m_converted; }
     bool foreign() const { return m_foreign; }
@@ -325,6 +334,8 @@ private:
     bool m_foreign = false;
     bool m_loadsVariables = false;
     bool m_versionSensitive = false;
+    Mode m_mode;
+    bool m_renamedFonts = false;
 };
 
 // ---- Action records --------------------------------------------------------------------------
@@ -562,6 +573,7 @@ enum Tag {
     TagDoInitAction = 59,
     TagDefineFontInfo2 = 62,
     TagImportAssets2 = 71,
+    TagDefineFont3 = 75,
 };
 
 void putTag(QByteArray &out, int code, const QByteArray &body, bool longForm)
@@ -585,8 +597,23 @@ QByteArray convertedString(Rewrite &rw, Reader &r)
     return rw.text(s) + '\0';
 }
 
-// A font name: a counted string, sometimes with its terminator counted in.
-QByteArray rewriteFontName(Rewrite &rw, Reader &r)
+// The engine draws the generic device fonts with a built-in font that has Latin letters only,
+// and asks the system for every other family; the program's font configuration maps these
+// names to faces with Chinese characters.
+QByteArray genericFamily(const QByteArray &name)
+{
+    if (name == "_sans")
+        return QByteArrayLiteral("Zandari Sans");
+    if (name == "_serif")
+        return QByteArrayLiteral("Zandari Serif");
+    if (name == "_typewriter")
+        return QByteArrayLiteral("Zandari Typewriter");
+    return {};
+}
+
+// A font name: a counted string, sometimes with its terminator counted in. A device font's
+// generic family is renamed; in whole mode the name is converted.
+QByteArray rewriteFontName(Rewrite &rw, Reader &r, bool deviceFont)
 {
     const quint8 length = r.u8();
     QByteArray name = r.take(length);
@@ -597,10 +624,26 @@ QByteArray rewriteFontName(Rewrite &rw, Reader &r)
         name.chop(1);
         ++zeros;
     }
-    const QByteArray converted = rw.text(name) + QByteArray(zeros, '\0');
+    QByteArray renamed = deviceFont ? genericFamily(name) : QByteArray();
+    if (!renamed.isEmpty())
+        rw.noteRenamedFont();
+    else
+        renamed = rw.mode() == Rewrite::Mode::Whole ? rw.text(name) : name;
+    const QByteArray converted = renamed + QByteArray(zeros, '\0');
     if (converted.size() > 0xff)
         throw Failed{};
     return char(converted.size()) + converted;
+}
+
+// Whether the DefineFont2/DefineFont3 body `r` is positioned on (at its name) has no glyphs: a
+// device font.
+bool deviceFontAhead(const Reader &r)
+{
+    const qsizetype at = r.pos();
+    if (!r.ok() || r.end() - at < 1)
+        return false;
+    const qsizetype glyphsAt = at + 1 + quint8(r.data()[at]);
+    return r.end() - glyphsAt >= 2 && peekU16(r.data(), glyphsAt) == 0;
 }
 
 // A code table of `count` codes, UI8 or UI16, converted to Unicode UI16 codes.
@@ -769,7 +812,7 @@ QByteArray rewriteDefineFont2(Rewrite &rw, Reader &r)
     if (!r.ok())
         throw Failed{};
     QByteArray out = r.since(start);
-    out += rewriteFontName(rw, r);
+    out += rewriteFontName(rw, r, deviceFontAhead(r));
     const qsizetype glyphsAt = r.pos();
     const quint16 glyphs = r.u16();
     if (!r.ok())
@@ -818,7 +861,7 @@ QByteArray rewriteDefineFontInfo(Rewrite &rw, Reader &r, bool second)
     const qsizetype start = r.pos();
     r.skip(2);  // font id
     QByteArray out = r.since(start);
-    out += rewriteFontName(rw, r);
+    out += rewriteFontName(rw, r, false);
     const quint8 flags = r.u8();  // reserved(2) SmallText ShiftJIS ANSI Italic Bold WideCodes
     if (!r.ok())
         throw Failed{};
@@ -856,9 +899,27 @@ QByteArray rewriteAssets(Rewrite &rw, Reader &r, int code)
 }
 
 // The new body of a tag, or the old one when it carries no text.
+// A DefineFont2 or DefineFont3 of a later movie: a device font of a generic family renamed,
+// everything else as it is.
+QByteArray renameDeviceFont(Rewrite &rw, Reader &r)
+{
+    const qsizetype start = r.pos();
+    r.skip(4);  // id, flags, language
+    if (!r.ok())
+        throw Failed{};
+    QByteArray out = r.since(start);
+    out += rewriteFontName(rw, r, deviceFontAhead(r));
+    return out + r.rest();
+}
+
 QByteArray rewriteTag(Rewrite &rw, int code, const QByteArray &data, qsizetype begin, qsizetype end, int depth)
 {
     Reader r(data, begin, end);
+    if (rw.mode() == Rewrite::Mode::FontsOnly) {
+        if (code == TagDefineFont2 || code == TagDefineFont3)
+            return renameDeviceFont(rw, r);
+        return data.mid(begin, end - begin);
+    }
     switch (code) {
     case TagDoAction:
         return rewriteActions(rw, data, begin, end);
@@ -963,6 +1024,34 @@ std::optional<QByteArray> inflateMovie(const QByteArray &swf, quint32 declared)
     return out;
 }
 
+// A later movie with its generic device fonts renamed (uncompressed, same version), or the movie
+// itself when it has none or does not parse cleanly.
+QByteArray renameGenericFonts(const QByteArray &swf, QByteArray movie)
+{
+    Rewrite rw(Rewrite::Mode::FontsOnly);
+    QByteArray out;
+    try {
+        Reader r(movie, 8, movie.size());
+        skipRect(r);
+        r.skip(4);  // frame rate, frame count
+        if (!r.ok())
+            return swf;
+        out = QByteArray("FWS", 3);
+        out.append(movie[3]);
+        putU32(out, 0);  // the length, set below
+        out += r.since(8);
+        out += rewriteTags(rw, movie, r.pos(), movie.size(), 0);
+    } catch (const Failed &) {
+        return swf;
+    }
+    if (!rw.renamedFonts() || out.size() > qsizetype(MaxMovieSize))
+        return swf;
+    const quint32 length = quint32(out.size());
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = char((length >> (8 * i)) & 0xff);
+    return out;
+}
+
 } // namespace
 
 std::optional<QByteArray> gbkTextAsUtf8(const QByteArray &text)
@@ -981,13 +1070,11 @@ std::optional<QByteArray> gbkTextAsUtf8(const QByteArray &text)
     return decoded->toUtf8();
 }
 
-QByteArray rewriteLegacyStrings(const QByteArray &swf)
+QByteArray adaptLegacyMovie(const QByteArray &swf)
 {
     if (swf.size() < 8 || swf[1] != 'W' || swf[2] != 'S' || (swf[0] != 'F' && swf[0] != 'C'))
         return swf;
     const int version = quint8(swf[3]);
-    if (version >= 6)
-        return swf;
     const quint32 declared = peekU32(swf, 4);
     QByteArray movie;
     if (swf[0] == 'C') {
@@ -1000,6 +1087,8 @@ QByteArray rewriteLegacyStrings(const QByteArray &swf)
             return swf;
         movie = swf;
     }
+    if (version >= 6)
+        return renameGenericFonts(swf, std::move(movie));
 
     Rewrite rw;
     if (!rw.usable())

@@ -33,11 +33,18 @@
 namespace player {
 
 // For a movie of SWF version 5 or earlier (FWS or CWS) that needs it (see above): a copy with its
-// strings converted from GBK to UTF-8 and its version raised to 6, uncompressed (FWS). Every other
-// input comes back unchanged, byte for byte: movies of version 6 and later, movies whose strings
-// are all ASCII, movies with strings that are not GBK text, and anything that does not parse
-// cleanly (bad lengths, truncated tags, branches that do not land on an action, ...).
-QByteArray rewriteLegacyStrings(const QByteArray &swf);
+// strings converted from GBK to UTF-8 and its version raised to 6, uncompressed (FWS).
+// For a movie of version 6 or later (FWS or CWS) with device fonts of the generic families _sans,
+// _serif or _typewriter: a copy, uncompressed and of the same version, with these fonts renamed
+// "Zandari Sans", "Zandari Serif" and "Zandari Typewriter". The engine draws the generic families
+// with a built-in font that has no Chinese characters, and asks the system for named ones (the
+// program's font configuration maps these names). Movies of version 5 and earlier get the same
+// renaming along with their strings.
+// Every other input comes back unchanged, byte for byte: movies of version 6 and later without
+// such fonts, earlier movies whose strings are all ASCII or are not GBK text, and anything that
+// does not parse cleanly (bad lengths, truncated tags, branches that do not land on an action,
+// ...).
+QByteArray adaptLegacyMovie(const QByteArray &swf);
 
 // Text files such movies load (loadVariables, XML) were written in GBK too: the text as UTF-8 if it
 // is no valid UTF-8 but clean GBK, nothing otherwise (UTF-8 and ASCII text, binary data).

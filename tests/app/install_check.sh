@@ -9,7 +9,8 @@ trap 'kill $pid 2>/dev/null; rm -rf "$prefix" "$drive"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
-for f in bin/zandari share/zandari/ruffle/ruffle.js share/applications/zandari.desktop \
+for f in bin/zandari share/zandari/ruffle/ruffle.js share/zandari/fontconfig/fonts.conf \
+         share/applications/zandari.desktop \
          share/icons/hicolor/32x32/apps/zandari.png; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done

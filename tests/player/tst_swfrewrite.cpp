@@ -884,7 +884,7 @@ private Q_SLOTS:
         const QByteArray legacy = buildCase(kind, 5, compressed);
         const QByteArray expected = buildCase(kind, 6);
         QVERIFY(legacy != expected);
-        const QByteArray out = player::rewriteLegacyStrings(legacy);
+        const QByteArray out = player::adaptLegacyMovie(legacy);
         QCOMPARE(out.toHex(' '), expected.toHex(' '));
         QCOMPARE(checkMovie(out), QString());
         QCOMPARE(out.left(4), QByteArray("FWS\x06", 4));
@@ -905,7 +905,7 @@ private Q_SLOTS:
     {
         QFETCH(Case, kind);
         QFETCH(int, version);
-        const QByteArray out = player::rewriteLegacyStrings(buildCase(kind, version));
+        const QByteArray out = player::adaptLegacyMovie(buildCase(kind, version));
         QByteArray expected = buildCase(kind, 6);
         QCOMPARE(out.toHex(' '), expected.toHex(' '));
     }
@@ -1049,7 +1049,7 @@ private Q_SLOTS:
     void untouched()
     {
         QFETCH(QByteArray, movie);
-        const QByteArray out = player::rewriteLegacyStrings(movie);
+        const QByteArray out = player::adaptLegacyMovie(movie);
         QVERIFY(out == movie);
     }
 
@@ -1095,7 +1095,7 @@ private Q_SLOTS:
         };
         const QByteArray legacy = buildCase(kind, 5);
         const QList<QPair<int, int>> before = targets(legacy);
-        const QList<QPair<int, int>> after = targets(player::rewriteLegacyStrings(legacy));
+        const QList<QPair<int, int>> after = targets(player::adaptLegacyMovie(legacy));
         QVERIFY(!before.isEmpty());
         QCOMPARE(after, before);
         for (const auto &[action, target] : after)
@@ -1154,13 +1154,13 @@ private Q_SLOTS:
             return m;
         };
         const QByteArray whole = finish(movie);
-        const QByteArray converted = player::rewriteLegacyStrings(whole);
+        const QByteArray converted = player::adaptLegacyMovie(whole);
         QVERIFY(converted != whole);
         QCOMPARE(checkMovie(converted), QString());
 
         int changed = 0;
         auto check = [&](const QByteArray &damaged, const char *what, int n) {
-            const QByteArray out = player::rewriteLegacyStrings(damaged);
+            const QByteArray out = player::adaptLegacyMovie(damaged);
             if (out == damaged)
                 return true;
             ++changed;
