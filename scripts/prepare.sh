@@ -4,7 +4,7 @@
 zandari_packages=(
   build-essential cmake pkg-config zlib1g-dev
   qt6-base-dev qt6-webengine-dev
-  fonts-noto-cjk fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-wqy-microhei xdg-utils
+  fonts-noto-cjk fonts-arphic-gbsn00lp fonts-arphic-gkai00mp xdg-utils
   clang libclang-rt-14-dev
 )
 # npm may come with a Node.js of its own (not from Debian); only install Debian's when it is missing.

@@ -10,6 +10,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 for f in bin/zandari share/zandari/ruffle/ruffle.js share/zandari/fontconfig/fonts.conf \
+         share/zandari/fontconfig/fonts/zandari-hei.otf share/zandari/fontconfig/fonts/zandari-hei-mono.otf \
          share/applications/zandari.desktop \
          share/icons/hicolor/32x32/apps/zandari.png; do
   [ -e "$prefix/$f" ] || fail "missing $f"

@@ -29,7 +29,12 @@ QByteArray gbk(const QString &text)
     return encoder.encode(text);
 }
 
-enum class Kind { DeviceText, ScriptSetsText, GotoLabel, Branches, LoadedText, StaticGlyphs, EmbeddedEditText };
+enum class Kind { DeviceText, ScriptSetsText, GotoLabel, Branches, LoadedText, StaticGlyphs, EmbeddedEditText, TightParagraph };
+
+// A paragraph of three lines in a box as tight as Flash 5 made it for 宋体 (SimSun), whose lines
+// are one em high: three lines of 20 px and the 2 px gutters above and below.
+constexpr int ParagraphPx = 20, ParagraphLines = 3;
+const QRect ParagraphBox(10, 10, 300, ParagraphLines * ParagraphPx + 4);
 
 // How a copy of a movie is made.
 enum class Copy {
@@ -128,6 +133,13 @@ QByteArray buildMovie(Kind kind, const QString &font, Copy copy)
         m.doAction(swf::Actions().pushString(a.text(QStringLiteral("标题"))).pushString(a.text(QStringLiteral("量角器"))).setVariable().stop());
         m.showFrame();
         break;
+    case Kind::TightParagraph: {
+        const int id = m.defineText(ParagraphBox.x(), ParagraphBox.y(), ParagraphBox.width(), ParagraphBox.height(),
+                                    a.text(QStringLiteral("角的度量\r角的度量\r角的度量")), {}, ParagraphPx, {0, 0, 0}, a.text(font));
+        m.place(id, 10);
+        m.showFrame();
+        break;
+    }
     case Kind::LoadedText:
         textField(QString(), "title");
         m.doAction(swf::Actions().pushString("lesson.txt").pushString("_level0").raw(0x9a, QByteArray(1, char(0x80))).stop());
@@ -308,6 +320,8 @@ private Q_SLOTS:
         QTest::newRow("宋体") << Kind::DeviceText << QStringLiteral("宋体");
         QTest::newRow("黑体") << Kind::DeviceText << QStringLiteral("黑体");
         QTest::newRow("_sans") << Kind::DeviceText << QStringLiteral("_sans");
+        QTest::newRow("_serif") << Kind::DeviceText << QStringLiteral("_serif");
+        QTest::newRow("_typewriter") << Kind::DeviceText << QStringLiteral("_typewriter");
         QTest::newRow("script sets a Chinese variable") << Kind::ScriptSetsText << QStringLiteral("宋体");
         QTest::newRow("loaded GBK text file") << Kind::LoadedText << QStringLiteral("宋体");
     }
@@ -333,11 +347,72 @@ private Q_SLOTS:
         QVERIFY2(differingPixels(legacy, modern) == 0,
                  qPrintable(QStringLiteral("%1 pixels differ").arg(differingPixels(legacy, modern))));
         QVERIFY2(differingPixels(legacy, asIs) > 50, "the unconverted movie looks the same: the check proves nothing");
-        // The engine's own font has no Chinese characters, and _sans keeps it.
-        QEXPECT_FAIL("_sans", "the engine draws _sans with its built-in Latin font in device font mode \"canvas\"",
-                     Continue);
+        // The engine's own font, which it uses for the generic families, has no Chinese characters.
         QVERIFY2(darkPixels(legacy, TextArea) > 150,
                  qPrintable(QStringLiteral("%1 dark pixels").arg(darkPixels(legacy, TextArea))));
+    }
+
+    // The Windows families the courseware names are drawn in faces of their style: the Song
+    // names alike, the Hei names alike, and Song, Hei and Kai unlike each other. _serif and
+    // _sans are drawn as Song and Hei.
+    void familiesKeepTheirStyle_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("alike");
+        QTest::newRow("SimSun is 宋体") << QStringLiteral("SimSun") << QStringLiteral("宋体") << true;
+        QTest::newRow("新宋体 is 宋体") << QStringLiteral("新宋体") << QStringLiteral("宋体") << true;
+        QTest::newRow("_serif is 宋体") << QStringLiteral("_serif") << QStringLiteral("宋体") << true;
+        QTest::newRow("微软雅黑 is 黑体") << QStringLiteral("微软雅黑") << QStringLiteral("黑体") << true;
+        QTest::newRow("_sans is 黑体") << QStringLiteral("_sans") << QStringLiteral("黑体") << true;
+        QTest::newRow("楷体_GB2312 is 楷体") << QStringLiteral("楷体_GB2312") << QStringLiteral("楷体") << true;
+        QTest::newRow("宋体 is no Hei face") << QStringLiteral("宋体") << QStringLiteral("黑体") << false;
+        QTest::newRow("楷体 is no Song face") << QStringLiteral("楷体") << QStringLiteral("宋体") << false;
+        QTest::newRow("楷体 is no Hei face") << QStringLiteral("楷体") << QStringLiteral("黑体") << false;
+    }
+
+    void familiesKeepTheirStyle()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, other);
+        QFETCH(bool, alike);
+        const QImage one = show(buildMovie(Kind::DeviceText, font, Copy::Flash6));
+        const QImage two = show(buildMovie(Kind::DeviceText, other, Copy::Flash6));
+        QVERIFY(!one.isNull() && !two.isNull());
+        QVERIFY2(darkPixels(one, TextArea) > 150, qPrintable(QString::number(darkPixels(one, TextArea))));
+        const int differing = differingPixels(one, two);
+        if (alike)
+            QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+        else
+            QVERIFY2(differing > 100, qPrintable(QStringLiteral("only %1 pixels differ").arg(differing)));
+    }
+
+    // Text boxes were sized for the Windows fonts: the last line of a paragraph in a box just
+    // high enough must show as fully as the first.
+    void tightParagraphKeepsItsLastLine_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<int>("version");
+        QTest::newRow("宋体, version 5") << QStringLiteral("宋体") << 5;
+        QTest::newRow("宋体, version 6") << QStringLiteral("宋体") << 6;
+        QTest::newRow("楷体") << QStringLiteral("楷体") << 6;
+        QTest::newRow("黑体") << QStringLiteral("黑体") << 6;
+    }
+
+    void tightParagraphKeepsItsLastLine()
+    {
+        QFETCH(QString, font);
+        QFETCH(int, version);
+        const QImage shown = show(buildMovie(Kind::TightParagraph, font, version == 5 ? Copy::Flash5 : Copy::Flash6));
+        QVERIFY(!shown.isNull());
+        if (qEnvironmentVariableIsSet("ZANDARI_TEST_DUMP"))
+            shown.save(QStringLiteral("/tmp/legacytext-paragraph-%1-%2.png").arg(font).arg(version));
+        // The lines as Flash placed them.
+        const QRect first(ParagraphBox.x(), ParagraphBox.y() + 2, ParagraphBox.width(), ParagraphPx);
+        const QRect last = first.translated(0, (ParagraphLines - 1) * ParagraphPx);
+        const int top = darkPixels(shown, first), bottom = darkPixels(shown, last);
+        QVERIFY2(top > 100, qPrintable(QString::number(top)));
+        QVERIFY2(bottom * 10 >= top * 9, qPrintable(QStringLiteral("first line %1 dark pixels, last %2").arg(top).arg(bottom)));
     }
 
     // Text drawn with the movie's own glyphs. Static text refers to glyphs by index and must look
