@@ -843,6 +843,26 @@ QString checkTags(const QByteArray &d, qsizetype begin, qsizetype end, int versi
     return problem;
 }
 
+// A movie with one text field "角的度量" in a device font of the given family.
+QByteArray deviceTextMovie(int version, const QByteArray &family, bool compressed = false)
+{
+    const Author a{version};
+    swf::Movie movie(version, 200, 100);
+    movie.place(movie.defineText(10, 10, 180, 40, a.text(QStringLiteral("角的度量")), {}, 16, {0, 0, 0}, family), 1);
+    movie.showFrame();
+    return movie.bytes(compressed);
+}
+
+// A movie with one DefineFont2 (48) or DefineFont3 (75) tag written here: id 1, the name as
+// given (its terminator may be counted in), `glyphs` glyphs, and what follows the glyph count.
+QByteArray fontTagMovie(int version, int code, const QByteArray &name, int glyphs, const QByteArray &after = {})
+{
+    swf::Movie movie(version, 200, 100);
+    movie.tag(code, u16(1) + QByteArray(2, '\0') + char(name.size()) + name + u16(glyphs) + after);
+    movie.showFrame();
+    return movie.bytes();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Case)
@@ -1051,6 +1071,60 @@ private Q_SLOTS:
         QFETCH(QByteArray, movie);
         const QByteArray out = player::adaptLegacyMovie(movie);
         QVERIFY(out == movie);
+    }
+
+    // Device fonts of the generic families get names that the program's font configuration maps
+    // to Chinese faces, in movies of every version; nothing else in the movie changes.
+    void genericDeviceFontsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("movie");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("version 6, _sans") << deviceTextMovie(6, "_sans") << deviceTextMovie(6, "Zandari Sans");
+        QTest::newRow("version 7, _serif") << deviceTextMovie(7, "_serif") << deviceTextMovie(7, "Zandari Serif");
+        QTest::newRow("version 8 compressed, _typewriter")
+            << deviceTextMovie(8, "_typewriter", true) << deviceTextMovie(8, "Zandari Typewriter");
+        QTest::newRow("version 5 GBK text, _sans: converted and named")
+            << deviceTextMovie(5, "_sans") << deviceTextMovie(6, "Zandari Sans");
+        QTest::newRow("version 5 compressed, _serif")
+            << deviceTextMovie(5, "_serif", true) << deviceTextMovie(6, "Zandari Serif");
+        QTest::newRow("name counted with its terminator")
+            << fontTagMovie(6, 48, QByteArray("_sans\0", 6), 0, u16(0))
+            << fontTagMovie(6, 48, QByteArray("Zandari Sans\0", 13), 0, u16(0));
+        QTest::newRow("DefineFont3") << fontTagMovie(8, 75, "_serif", 0) << fontTagMovie(8, 75, "Zandari Serif", 0);
+    }
+
+    void genericDeviceFontsNamed()
+    {
+        QFETCH(QByteArray, movie);
+        QFETCH(QByteArray, expected);
+        QVERIFY(movie != expected);
+        const QByteArray out = player::adaptLegacyMovie(movie);
+        QCOMPARE(out.toHex(' '), expected.toHex(' '));
+        QCOMPARE(checkMovie(out), QString());
+    }
+
+    void otherFontsKeepTheirNames_data()
+    {
+        QTest::addColumn<QByteArray>("movie");
+        QTest::newRow("named family") << deviceTextMovie(6, QStringLiteral("宋体").toUtf8());
+        QTest::newRow("Western family") << deviceTextMovie(6, "Arial");
+        QTest::newRow("a longer name") << deviceTextMovie(6, "_sans2");
+        QTest::newRow("other case") << deviceTextMovie(6, "_Sans");
+        // Text in an embedded font is drawn with the movie's own glyphs, whatever its name.
+        QTest::newRow("embedded font named _sans") << fontTagMovie(6, 48, "_sans", 1, u16(4) + u16(6) + QByteArray(2, '\0') + u16('A'));
+        QTest::newRow("font tag cut off in its name") << [] {
+            swf::Movie movie(6, 200, 100);
+            movie.tag(48, u16(1) + QByteArray(2, '\0') + char(10) + QByteArray("_sans"));
+            movie.showFrame();
+            return movie.bytes();
+        }();
+        QTest::newRow("compressed, nothing to name") << deviceTextMovie(6, "Arial", true);
+    }
+
+    void otherFontsKeepTheirNames()
+    {
+        QFETCH(QByteArray, movie);
+        QVERIFY(player::adaptLegacyMovie(movie) == movie);
     }
 
     // Each branch and each block size of the rewritten code refers to the same action as before,
