@@ -5,8 +5,10 @@
 // no GBK text, so the engine hands it over as it is: it must look different, which shows that the
 // comparison would catch movies that reach the engine unconverted.
 
+#include "app/registry.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
+#include "player/playerwindow.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>
@@ -444,6 +446,35 @@ private Q_SLOTS:
             QCOMPARE(differingPixels(legacy, asIs), 0);
         else
             QVERIFY2(darkPixels(asIs, TextArea) < 50, qPrintable(QString::number(darkPixels(asIs, TextArea))));
+    }
+
+    // A Flash 5 lesson in the player window of the main window, as a teacher opens it: drawn
+    // exactly like its Flash 6 twin, characters and all.
+    void lessonInThePlayerWindow()
+    {
+        resetWindows();
+        openMainWindow();
+        auto play = [this](Copy copy) {
+            const QString path = QStringLiteral("c:\\legacy\\lesson%1.swf").arg(++m_count);
+            m_drive->put(path, buildMovie(Kind::TightParagraph, QStringLiteral("宋体"), copy));
+            player::playMovie(path);
+            FlashControl *control = movieControl(QStringLiteral("flash"));
+            if (!control)
+                return QImage();
+            QSignalSpy shown(control, &FlashControl::firstFrameShown);
+            if (!shown.wait(30000))
+                return QImage();
+            QTest::qWait(600);
+            return control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage legacy = play(Copy::Flash5);
+        const QImage modern = play(Copy::Flash6);
+        QVERIFY(!legacy.isNull() && !modern.isNull());
+        if (qEnvironmentVariableIsSet("ZANDARI_TEST_DUMP"))
+            app::ref(QStringLiteral("MDIForm1")).window()->grab().save(QStringLiteral("/tmp/legacytext-player-window.png"));
+        QVERIFY2(darkPixels(legacy, legacy.rect()) > 1000, qPrintable(QString::number(darkPixels(legacy, legacy.rect()))));
+        QCOMPARE(differingPixels(legacy, modern), 0);
+        resetWindows();
     }
 
     // Scripts: a goto to a Chinese frame label, and branches that jump over Chinese strings. The
