@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -73,14 +74,15 @@ void checkMovie(const QByteArray &in)
         return;
     if (!swf)
         fail("changed something that is no FWS/CWS movie");
-    if (quint8(in[3]) >= 6)
-        fail("changed a movie of version 6 or later");
-    if (out.size() < 8 || !out.startsWith(QByteArrayView("FWS\x06", 4)))
-        fail("the rewritten movie is no uncompressed movie of version 6");
+    // Earlier movies are raised to version 6; later ones keep their version (only generic device
+    // fonts are renamed in them).
+    const int version = std::max(6, int(quint8(in[3])));
+    if (out.size() < 8 || !out.startsWith("FWS") || quint8(out[3]) != version)
+        fail("the rewritten movie is no uncompressed movie of the expected version");
     if (le32(out, 4) != quint32(out.size()))
         fail("the rewritten movie's header length is not its size");
     const player::MovieCheck check = player::checkMovieBytes(out);
-    if (check.problem != player::MovieCheck::Ok || check.version != 6)
+    if (check.problem != player::MovieCheck::Ok || check.version != version)
         fail("the rewritten movie does not pass the movie check");
     if (player::adaptLegacyMovie(out) != out)
         fail("rewriting the rewritten movie changed it again");
@@ -88,7 +90,7 @@ void checkMovie(const QByteArray &in)
 
 void checkCompressedAlike(const QByteArray &in)
 {
-    if (in.size() < 8 || in[0] != 'C' || in[1] != 'W' || in[2] != 'S' || quint8(in[3]) >= 6)
+    if (in.size() < 8 || in[0] != 'C' || in[1] != 'W' || in[2] != 'S')
         return;
     const std::optional<QByteArray> plain = uncompressed(in);
     if (!plain)
