@@ -1024,28 +1024,28 @@ std::optional<QByteArray> inflateMovie(const QByteArray &swf, quint32 declared)
     return out;
 }
 
-// A later movie with its generic device fonts renamed (uncompressed, same version), or the movie
-// itself when it has none or does not parse cleanly.
-QByteArray renameGenericFonts(const QByteArray &swf, QByteArray movie)
+// The movie (uncompressed, header included) with its tags rewritten, as an uncompressed movie of
+// `version` whose header length is its size; nothing when it does not parse cleanly or grows too
+// large.
+std::optional<QByteArray> rewriteMovie(Rewrite &rw, const QByteArray &movie, int version)
 {
-    Rewrite rw(Rewrite::Mode::FontsOnly);
     QByteArray out;
     try {
         Reader r(movie, 8, movie.size());
         skipRect(r);
         r.skip(4);  // frame rate, frame count
         if (!r.ok())
-            return swf;
+            return std::nullopt;
         out = QByteArray("FWS", 3);
-        out.append(movie[3]);
+        out.append(char(version));
         putU32(out, 0);  // the length, set below
         out += r.since(8);
         out += rewriteTags(rw, movie, r.pos(), movie.size(), 0);
     } catch (const Failed &) {
-        return swf;
+        return std::nullopt;
     }
-    if (!rw.renamedFonts() || out.size() > qsizetype(MaxMovieSize))
-        return swf;
+    if (out.size() > qsizetype(MaxMovieSize))
+        return std::nullopt;
     const quint32 length = quint32(out.size());
     for (int i = 0; i < 4; ++i)
         out[4 + i] = char((length >> (8 * i)) & 0xff);
@@ -1087,37 +1087,22 @@ QByteArray adaptLegacyMovie(const QByteArray &swf)
             return swf;
         movie = swf;
     }
-    if (version >= 6)
-        return renameGenericFonts(swf, std::move(movie));
+    if (version >= 6) {
+        // Later movies: only their generic device fonts are renamed, the version stays.
+        Rewrite rw(Rewrite::Mode::FontsOnly);
+        const std::optional<QByteArray> out = rewriteMovie(rw, movie, version);
+        return out && rw.renamedFonts() ? *out : swf;
+    }
 
     Rewrite rw;
     if (!rw.usable())
         return swf;
-    QByteArray out;
-    try {
-        Reader r(movie, 8, movie.size());
-        skipRect(r);
-        r.skip(4);  // frame rate, frame count
-        if (!r.ok())
-            return swf;
-        out = QByteArray("FWS", 3);
-        out.append(char(6));
-        putU32(out, 0);  // the length, set below
-        out += r.since(8);
-        out += rewriteTags(rw, movie, r.pos(), movie.size(), 0);
-    } catch (const Failed &) {
-        return swf;
-    }
-    if (rw.foreign() || (!rw.converted() && !rw.loadsVariables()))
+    const std::optional<QByteArray> out = rewriteMovie(rw, movie, 6);
+    if (!out || rw.foreign() || (!rw.converted() && !rw.loadsVariables()))
         return swf;
     if (version <= 4 && rw.versionSensitiveScript())
         return swf;
-    if (out.size() > qsizetype(MaxMovieSize))
-        return swf;
-    const quint32 length = quint32(out.size());
-    for (int i = 0; i < 4; ++i)
-        out[4 + i] = char((length >> (8 * i)) & 0xff);
-    return out;
+    return *out;
 }
 
 } // namespace player

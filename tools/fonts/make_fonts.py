@@ -25,13 +25,11 @@ def name_table(old, family, postscript):
     records = []
     for i in range(count):
         pid, eid, lang, nid, length, offset = struct.unpack(">6H", old[6 + 12 * i:18 + 12 * i])
-        if nid in (1, 3, 4, 6, 16, 17, 21, 22):
+        if nid in (1, 2, 3, 4, 6, 16, 17, 21, 22):
             continue
         records.append((pid, eid, lang, nid, old[string_offset + offset:string_offset + offset + length]))
     for nid, text in ((1, family), (2, "Regular"), (3, family + " Regular"), (4, family), (6, postscript)):
-        records = [r for r in records if not (r[3] == nid and r[0] == 3)]
         records.append((3, 1, 0x409, nid, text.encode("utf-16-be")))
-        records = [r for r in records if not (r[3] == nid and r[0] == 1)]
         records.append((1, 0, 0, nid, text.encode("mac_roman")))
     records.sort(key=lambda r: r[:4])
     head = struct.pack(">HHH", 0, len(records), 6 + 12 * len(records))
@@ -74,14 +72,12 @@ def main(collection, index, family, output):
     directory, body = b"", b""
     for tag in tags:
         table = bytes(tables[tag])
+        if tag == b"head":
+            head_at = offset + len(body)
         directory += struct.pack(">4sIII", tag, checksum(table), offset + len(body), len(table))
         body += table + b"\0" * (-len(table) % 4)
     font = bytearray(header + directory + body)
     # checksumAdjustment of the whole font, in the head table.
-    head_at = None
-    for i, tag in enumerate(tags):
-        if tag == b"head":
-            head_at = struct.unpack(">I", directory[16 * i + 8:16 * i + 12])[0]
     struct.pack_into(">I", font, head_at + 8, (0xB1B0AFBA - checksum(bytes(font))) & 0xFFFFFFFF)
     with open(output, "wb") as out:
         out.write(font)
