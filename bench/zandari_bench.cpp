@@ -219,6 +219,7 @@ int runOnce(int argc, char **argv)
     settle(10000);
     say("cpu-10s", bench::treeCpuSeconds(self) - before);
     app::Registry::instance().reset();
+    player::Engine::shutdown();
     return 0;
 }
 
@@ -307,6 +308,7 @@ int soak(int argc, char **argv, int swaps, int cycles)
     }
     const double endPss = report("end");
     app::Registry::instance().reset();
+    player::Engine::shutdown();
     const bool grew = warmRss > 0 && endRss > warmRss * 1.10;
     std::printf("post-warm-up RSS %.1f MB, end RSS %.1f MB (%+.1f %%); PSS %.1f -> %.1f MB (%+.1f %%); "
                 "failures %d, crashes %d: %s\n",

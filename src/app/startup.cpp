@@ -54,10 +54,12 @@ int run(int argc, char **argv)
     runHandler([] { ref(QString::fromLatin1(shell::IntroForm::Id)).show(); });
     if (runtimeErrorReported()) {
         Registry::instance().reset();
+        player::Engine::shutdown();
         return RuntimeErrorExitStatus;
     }
     const int status = application.exec();
     Registry::instance().reset();
+    player::Engine::shutdown();
     return status;
 }
 

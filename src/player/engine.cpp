@@ -18,6 +18,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
 
 namespace player {
 
@@ -201,18 +202,26 @@ void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, c
         qDebug().noquote() << "engine:" << message << source << line;
 }
 
-EnginePage *Engine::acquirePage()
+EnginePage *Engine::pageOf(QWebEngineView *view)
 {
-    if (EnginePage *page = m_spare) {
+    return view ? static_cast<EnginePage *>(view->page()) : nullptr;
+}
+
+QWebEngineView *Engine::acquireView()
+{
+    if (QWebEngineView *view = m_spare) {
         m_spare = nullptr;
-        if (page->isCrashed())
+        if (EnginePage *page = pageOf(view); page->isCrashed())
             page->reloadHost();
-        return page;
+        return view;
     }
     ++m_pages;
-    auto *page = new EnginePage(m_profile, this);
+    auto *view = new QWebEngineView();
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto *page = new EnginePage(m_profile, view);
     connect(page, &QObject::destroyed, this, [this] { --m_pages; });
-    return page;
+    view->setPage(page);
+    return view;
 }
 
 void Engine::noteLoad(EnginePage *page)
@@ -228,19 +237,32 @@ bool Engine::renewIfDue(EnginePage *page)
     return true;
 }
 
-void Engine::releasePage(EnginePage *page)
+void Engine::releaseView(QWebEngineView *view)
 {
-    if (!page)
+    if (!view)
         return;
-    page->setParent(this);
+    EnginePage *page = pageOf(view);
+    if (!m_parking)
+        m_parking = new QWidget();
+    view->hide();
+    view->setParent(m_parking);
     if (m_spare || page->isCrashed()) {
-        page->deleteLater();
+        view->deleteLater();
         return;
     }
     // A page that has played many movies starts afresh while nobody waits for it.
     if (!renewIfDue(page) && page->isReady())
         page->runJavaScript(QStringLiteral("zandari.clear();"));
-    m_spare = page;
+    m_spare = view;
+}
+
+void Engine::shutdown()
+{
+    Engine *engine = running();
+    if (!engine)
+        return;
+    engine->m_spare = nullptr;
+    delete engine->m_parking.data();
 }
 
 void Engine::registerScheme()
@@ -290,9 +312,17 @@ QString Engine::dataFile(const QString &relative)
     return {};
 }
 
+Engine *&Engine::running()
+{
+    static Engine *engine = nullptr;
+    return engine;
+}
+
 Engine &Engine::instance()
 {
-    static Engine *engine = new Engine();
+    Engine *&engine = running();
+    if (!engine)
+        engine = new Engine();
     return *engine;
 }
 

@@ -6,9 +6,12 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QPointer>
 #include <QWebEnginePage>
 
 class QWebEngineProfile;
+class QWebEngineView;
+class QWidget;
 
 namespace player {
 
@@ -73,15 +76,22 @@ public:
 
     QWebEngineProfile *profile() const { return m_profile; }
 
-    // A page for a movie control: the warm page kept from a control that went away, if there
-    // is one, else a new page. One engine page (and so one renderer) serves control after
-    // control: the intro's page goes on to play the lessons.
-    EnginePage *acquirePage();
-    // Takes back a control's page: it is cleared and kept warm for the next control; a second
-    // spare page, or a crashed one, is closed.
-    void releasePage(EnginePage *page);
+    // A view for a movie control, showing its own engine page: the warm view kept from a
+    // control that went away, if there is one, else a new one. One view and its page (and so
+    // one renderer) serve control after control: the intro's goes on to play the lessons.
+    // A view and its page always go together: the accessibility objects of a page's content
+    // belong to the view it was first shown in and die with that view, so a page that moved
+    // on to another view would leave screen readers with objects that no longer exist.
+    QWebEngineView *acquireView();
+    // Takes back a control's view: its page is cleared and kept warm, the view parked out of
+    // sight for the next control; a second spare, or one whose renderer died, is closed.
+    void releaseView(QWebEngineView *view);
+    static EnginePage *pageOf(QWebEngineView *view);
     // Number of pages alive (in use and spare).
     int pageCount() const { return m_pages; }
+    // Closes the spare view, if any, while the application object still exists (at the end of
+    // the run). Does nothing if the engine never started.
+    static void shutdown();
 
     // The engine's memory only grows with every movie a page loads. After this many loads the
     // host page is loaded afresh (in the same renderer), which gives that memory back: when
@@ -102,8 +112,11 @@ public:
 
 private:
     Engine();
+    static Engine *&running();
     QWebEngineProfile *m_profile = nullptr;
-    EnginePage *m_spare = nullptr;
+    // Where the spare view waits: a widget that is never shown.
+    QPointer<QWidget> m_parking;
+    QWebEngineView *m_spare = nullptr;
     int m_pages = 0;
 };
 

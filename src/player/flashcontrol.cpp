@@ -34,15 +34,13 @@ FlashControl::FlashControl(const QByteArray &persistedState, QWidget *parent) : 
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
-    m_view = new QWebEngineView(this);
+    m_view = engine.acquireView();
     m_view->setObjectName(QStringLiteral("movieView"));
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_page = engine.acquirePage();
+    m_page = Engine::pageOf(m_view);
     m_pageReady = m_page->isReady();
     connect(m_page, &EnginePage::readyChanged, this, &FlashControl::pageLoaded);
     connect(m_page, &EnginePage::movieEvent, this, &FlashControl::engineEvent);
     connect(m_page, &EnginePage::crashed, this, &FlashControl::engineCrashed);
-    m_view->setPage(m_page);
     m_view->installEventFilter(this);
     m_stack->addWidget(m_view);
 
@@ -74,7 +72,6 @@ void FlashControl::releaseEngine()
         return;
     // The page outlives this control: the next control takes it over, warm.
     disconnect(m_page, nullptr, this, nullptr);
-    EnginePage *page = m_page;
     m_page = nullptr;
     m_pageReady = false;
     m_engineLost = false;
@@ -82,9 +79,12 @@ void FlashControl::releaseEngine()
     m_stack->setCurrentWidget(m_message);
     m_message->clear();
     setFocusProxy(nullptr);
-    delete m_view;
+    // The view goes on with its page: both are handed back together.
+    QWebEngineView *view = m_view;
     m_view = nullptr;
-    Engine::instance().releasePage(page);
+    view->removeEventFilter(this);
+    m_stack->removeWidget(view);
+    Engine::instance().releaseView(view);
 }
 
 bool FlashControl::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 // A hostile environment: no display, the emulator's files missing or damaged, no drive folder,
 // windows closed while movies load or play. Clear messages, no hang, no crash, nothing left over.
 #include "app/registry.h"
+#include "player/engine.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
 #include "player/flashcontrol.h"
@@ -62,6 +63,7 @@ int playThenCloseMainWindow(int argc, char **argv)
     QTimer::singleShot(200, [] { app::ref(QStringLiteral("MDIForm1")).window()->close(); });
     const int status = application.exec();  // ends when the last window is gone
     app::Registry::instance().reset();
+    player::Engine::shutdown();
     return status;
 }
 } // namespace

@@ -132,6 +132,7 @@ namespace testing {
 void shutdownWindows()
 {
     app::Registry::instance().reset();
+    player::Engine::shutdown();
 }
 } // namespace testing
 
