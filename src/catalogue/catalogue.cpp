@@ -225,6 +225,20 @@ Lesson lesson(QStringView window, int slot)
     return set[slot - 1];
 }
 
+std::optional<Lesson> lessonForMovie(QStringView moviePath)
+{
+    if (moviePath.isEmpty())
+        return std::nullopt;
+    for (const QString &window : lessonWindows()) {
+        for (int slot = 1; slot <= SlotsPerWindow; ++slot) {
+            const Lesson found = lesson(window, slot);
+            if (found.moviePath == moviePath)
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
 QString introMovie()
 {
     return QStringLiteral("c:\\program files\\ruzero11\\kejian\\ke01.swf");

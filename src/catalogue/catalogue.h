@@ -45,6 +45,8 @@ const QStringList &lessonWindows();
 // Lesson lookup: window "mivo01" … "mivo04", slot 1 … 20. An unknown window or slot yields
 // an empty Lesson (empty title, no movie).
 Lesson lesson(QStringView window, int slot);
+// The lesson whose movie is at `moviePath` (compared exactly), if any.
+std::optional<Lesson> lessonForMovie(QStringView moviePath);
 
 // The other content files, exactly as written.
 QString introMovie();              // c:\program files\ruzero11\kejian\ke01.swf

@@ -1,6 +1,7 @@
 #include "player/flashcontrol.h"
 
 #include "app/errors.h"
+#include "catalogue/catalogue.h"
 #include "player/contentpath.h"
 #include "player/engine.h"
 
@@ -109,6 +110,23 @@ void FlashControl::focusInEvent(QFocusEvent *event)
     Q_EMIT focusGained();
 }
 
+QString FlashControl::movieName(const QString &windowsPath)
+{
+    if (const std::optional<catalogue::Lesson> lesson = catalogue::lessonForMovie(windowsPath)) {
+        QString title = lesson->title.trimmed();
+        if (title.startsWith(u'→'))
+            title = title.mid(1).trimmed();
+        return title;
+    }
+    return windowsPath.mid(qMax(windowsPath.lastIndexOf(u'\\'), windowsPath.lastIndexOf(u'/')) + 1);
+}
+
+void FlashControl::setShowing(Showing what)
+{
+    m_showing = what;
+    setAccessibleName(what == Showing::Message ? m_message->text() : movieName(m_movie));
+}
+
 QString FlashControl::messageText() const
 {
     return m_showing == Showing::Message ? m_message->text() : QString();
@@ -132,7 +150,7 @@ void FlashControl::setMovie(const QString &windowsPath)
     if (!m_page)
         return;  // released: the window is closing
     m_pendingUrl = url.toString(QUrl::FullyEncoded);
-    m_showing = Showing::Movie;
+    setShowing(Showing::Movie);
     m_stack->setCurrentWidget(m_view);
     if (m_engineLost)
         restartEngine();
@@ -147,7 +165,7 @@ void FlashControl::restartEngine()
     m_engineLost = false;
     m_pageReady = false;
     // Once the page is back, pageLoaded() plays the current movie again.
-    m_showing = m_movie.isEmpty() ? Showing::Nothing : Showing::Movie;
+    setShowing(m_movie.isEmpty() ? Showing::Nothing : Showing::Movie);
     m_stack->setCurrentWidget(m_view);
     m_page->reloadHost();
 }
@@ -169,8 +187,8 @@ void FlashControl::engineCrashed()
     m_engineLost = true;
     m_pageReady = false;
     m_pendingUrl.clear();
-    m_showing = Showing::Message;
     m_message->setText(QStringLiteral("动画播放组件意外停止了。\n\n请单击这里，或再打开一个课件，就可以继续播放。"));
+    setShowing(Showing::Message);
     m_stack->setCurrentWidget(m_message);
 }
 
@@ -249,13 +267,13 @@ QJsonObject FlashControl::engineOptions(const QString &movieUrl) const
 void FlashControl::showMessage(const QString &windowsPath, const QString &lookedFor, MovieCheck::Problem problem)
 {
     m_pendingUrl.clear();
-    m_showing = Showing::Message;
     QString text = QStringLiteral("无法播放课件：%1。\n\n课件路径：%2").arg(problemText(problem), windowsPath);
     if (!lookedFor.isEmpty())
         text += QStringLiteral("\n查找的文件：%1").arg(QDir::toNativeSeparators(lookedFor));
     else
         text += QStringLiteral("\n这个路径不在课件盘（C:）上。");
     m_message->setText(text);
+    setShowing(Showing::Message);
     m_stack->setCurrentWidget(m_message);
     ++m_loadToken;
     if (m_pageReady)

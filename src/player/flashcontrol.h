@@ -42,6 +42,11 @@ public:
     // The text of the message shown, if any.
     QString messageText() const;
 
+    // What accessibility tools are told the control shows: the lesson's title without its
+    // arrow for a lesson of the course, else the movie's file name; the message when one is
+    // shown.
+    static QString movieName(const QString &windowsPath);
+
     // Hands the engine page back for the next control, at once (the window is closing).
     void releaseEngine();
 
@@ -68,6 +73,7 @@ private:
     void restartEngine();
     void showMessage(const QString &windowsPath, const QString &lookedFor, MovieCheck::Problem problem);
     QJsonObject engineOptions(const QString &movieUrl) const;
+    void setShowing(Showing what);
 
     FlashSettings m_settings;
     QString m_movie;

@@ -79,6 +79,7 @@ private Q_SLOTS:
         QVERIFY(waitForColour(m_control, GoodColour));
         QVERIFY(sameColour(pixelAt(m_control, 0.02, 0.02), GoodColour));
         QVERIFY(sameColour(pixelAt(m_control, 0.98, 0.98), GoodColour));
+        QCOMPARE(m_control->accessibleName(), QStringLiteral("good.swf"));
     }
 
     void badMovieShowsAMessage_data()
@@ -119,11 +120,38 @@ private Q_SLOTS:
         auto *label = m_control->findChild<QLabel *>(QStringLiteral("movieMessage"));
         QVERIFY(label && label->isVisible());
         QCOMPARE(label->geometry(), m_control->rect());
+        QCOMPARE(m_control->accessibleName(), text);
 
         // The control goes on: the next good movie plays.
         m_control->setMovie(Good);
         QCOMPARE(m_control->showing(), FlashControl::Showing::Movie);
         QVERIFY(waitForColour(m_control, GoodColour));
+        QCOMPARE(m_control->accessibleName(), QStringLiteral("good.swf"));
+    }
+
+    // Screen readers hear what the control shows: a lesson by its title as the list shows it,
+    // without the arrow; any other movie by its file name.
+    void accessibleNameTellsTheMovie_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lesson") << "C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70329.swf"
+                                << "角的度量";
+        QTest::newRow("lesson with trailing blanks")
+            << "C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70332.swf" << "角的例题2";
+        QTest::newRow("instructions") << "c:\\program files\\ruzero11\\kejian\\ke02.swf" << "ke02.swf";
+        QTest::newRow("other movie") << Good << "good.swf";
+    }
+
+    void accessibleNameTellsTheMovie()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        if (path != Good)
+            m_drive->putMovie(path, {30, 160, 60});
+        m_control->setMovie(path);
+        QCOMPARE(m_control->showing(), FlashControl::Showing::Movie);
+        QCOMPARE(m_control->accessibleName(), name);
     }
 
     void movieCheck_data()

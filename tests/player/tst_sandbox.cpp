@@ -9,6 +9,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -46,6 +49,23 @@ private:
         m_drive->put(Prober, probe(url, target));
         m_control->setMovie(Prober);
         QVERIFY(waitForColour(m_control, White));
+    }
+
+    // What the worker probe of the page has recorded so far.
+    QVariantMap workerResults()
+    {
+        QVariantMap result;
+        bool done = false;
+        m_control->page()->runJavaScript(QStringLiteral("JSON.stringify(window.__workers || {})"),
+                                         [&](const QVariant &v) {
+                                             result = QJsonDocument::fromJson(v.toString().toUtf8()).toVariant().toMap();
+                                             done = true;
+                                         });
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return result;
     }
 
     // Whether the colour shows within a while (long enough for a load that was let through).
@@ -143,6 +163,55 @@ private Q_SLOTS:
         QTest::qWait(3000);
         QCOMPARE(connections, 0);
         QVERIFY(!listener.hasPendingConnections());
+    }
+
+    // The host page lets the engine start its own background-timer worker (from a blob the
+    // page's script made) and no other: workers from a file on the drive or from a data
+    // address are refused, and a blob worker can reach no network either.
+    void onlyTheEnginesOwnWorkersStart()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&listener, &QTcpServer::newConnection, this, [&] { ++connections; });
+        m_drive->put(QStringLiteral("c:\\movies\\worker.js"), "postMessage('ran');");
+        // The host page is up and playing a movie before the probe runs in it.
+        QSignalSpy frames(m_control, &FlashControl::firstFrameShown);
+        play("inside.swf", "_level1");
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 20000);
+        const QString probe = QStringLiteral(R"(
+            window.__workers = {};
+            const start = function (name, url) {
+                try {
+                    const w = new Worker(url);
+                    w.onmessage = function (e) { window.__workers[name] = 'message:' + e.data; };
+                    w.onerror = function () { window.__workers[name] = 'error'; };
+                    window.__workers[name] = window.__workers[name] || 'created';
+                } catch (e) { window.__workers[name] = 'refused'; }
+            };
+            start('drive', 'zandari://local/c/movies/worker.js');
+            start('data', 'data:text/javascript,postMessage(1)');
+            const code = "fetch('http://127.0.0.1:%1/x').then(function () { postMessage('fetched'); },"
+                       + " function () { postMessage('blocked'); });";
+            start('blob', URL.createObjectURL(new Blob([code], {type: 'application/javascript'})));
+        )").arg(listener.serverPort());
+        m_control->page()->runJavaScript(probe);
+        QVariantMap result;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(result = workerResults()).value(QStringLiteral("blob")).toString().startsWith(QStringLiteral("message:"))
+               && waited.elapsed() < 15000)
+            QTest::qWait(100);
+        const QByteArray seen = QJsonDocument::fromVariant(result).toJson(QJsonDocument::Compact);
+        QVERIFY2(result.value(QStringLiteral("blob")).toString().startsWith(QStringLiteral("message:")), seen.constData());
+        QCOMPARE(result.value(QStringLiteral("blob")).toString(), QStringLiteral("message:blocked"));
+        QVERIFY2(result.value(QStringLiteral("drive")).toString() != QStringLiteral("message:ran"),
+                 qPrintable(result.value(QStringLiteral("drive")).toString()));
+        QVERIFY(result.value(QStringLiteral("drive")).toString() == QStringLiteral("refused")
+                || result.value(QStringLiteral("drive")).toString() == QStringLiteral("error"));
+        QVERIFY(result.value(QStringLiteral("data")).toString() == QStringLiteral("refused")
+                || result.value(QStringLiteral("data")).toString() == QStringLiteral("error"));
+        QCOMPARE(connections, 0);
     }
 
     void movieCannotScriptOrNavigateTheHost_data()
