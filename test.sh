@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/prepare.sh
-zandari_install "${zandari_packages[@]}"
+zandari_install "${zandari_packages[@]}" "${zandari_test_packages[@]}"
 zandari_build build
 # The fuzz targets: built with clang (libFuzzer, address and undefined-behaviour sanitizers),
 # each run for a short, fixed number of inputs over its seed corpus.

@@ -7,6 +7,11 @@ zandari_packages=(
   fonts-noto-cjk fonts-arphic-gbsn00lp fonts-arphic-gkai00mp xdg-utils
   clang libclang-rt-14-dev
 )
+# What the tests on a real display need: Xvfb, a window manager, a session bus and the
+# accessibility bus, an accessibility client, input and screen capture.
+zandari_test_packages=(
+  xvfb xauth openbox dbus dbus-x11 at-spi2-core python3-pyatspi xdotool x11-utils imagemagick
+)
 # npm may come with a Node.js of its own (not from Debian); only install Debian's when it is missing.
 command -v npm >/dev/null 2>&1 || zandari_packages+=(nodejs npm)
 

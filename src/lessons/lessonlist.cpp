@@ -110,9 +110,10 @@ QWidget *LessonListForm::build()
 void LessonListForm::configureChild(QMdiSubWindow *frame)
 {
     frame->setWindowTitle(QStringLiteral("Form1"));
-    // Fixed single frame, close button only, no icon.
+    // Fixed single frame, close button only, no icon. The close button is drawn only for a
+    // window that has a system menu.
     frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint);
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QPixmap none(16, 16);
     none.fill(Qt::transparent);
     frame->setWindowIcon(QIcon(none));

@@ -21,6 +21,9 @@ ClientArea::ClientArea(QWidget *parent) : QMdiArea(parent)
     setBackground(palette().brush(QPalette::Highlight));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A lesson list brought forward over the maximised player keeps its fixed frame: maximised,
+    // it would lose its title bar, and with it its only close box.
+    setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
 }
 
 void ClientArea::setPicture(const QPixmap &picture)

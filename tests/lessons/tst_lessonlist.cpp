@@ -178,7 +178,12 @@ private Q_SLOTS:
         // A second lesson replaces the movie in the same window and control.
         QPointer<FlashControl> sameControl = movie;
         app::ref(QStringLiteral("mivo02")).show();
+        // Brought back over the maximised player, the list keeps its own frame and close box
+        // (maximised, it would lose its title bar and with it the only way to close it).
+        QVERIFY(!(frameOf(QStringLiteral("mivo02"))->windowState() & Qt::WindowMaximized));
+        QCOMPARE(player->mdiArea()->activeSubWindow(), frameOf(QStringLiteral("mivo02")));
         QTest::mouseClick(labelOf(QStringLiteral("mivo02"), 3), Qt::LeftButton);
+        QVERIFY(player->windowState() & Qt::WindowMaximized);
         QVERIFY(sameControl);
         QCOMPARE(movieControl(QStringLiteral("flash")), movie);
         QCOMPARE(movie->movie(), catalogue::lesson(QStringLiteral("mivo02"), 3).moviePath);

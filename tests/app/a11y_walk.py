@@ -1,0 +1,347 @@
+#!/usr/bin/python3
+# Drives the real program as a screen-reader user would, through the accessibility bus (AT-SPI),
+# and walks its whole accessible tree after every step: the program must stay alive, and every
+# window title, menu entry, button and label must be heard with its exact text.
+#   a11y_walk.py PROGRAM TEXTS_JSON DRIVE_C LOG
+# Runs inside an X display with a window manager and the accessibility bus (see a11y_walk.sh).
+import json
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+program, texts_path, drive, log_path = sys.argv[1:5]
+T = json.load(open(texts_path, encoding="utf-8"))
+LIMIT = 90  # seconds any one condition may take to come true
+CHAPTER = "shuxue032"
+LESSON_LIST = T["chapters"][CHAPTER]["window"]
+LIST_TITLE = T["chapters"][CHAPTER]["title"]
+LABELS = T["lessons"][LESSON_LIST]
+FRAME_ROLES = {"frame", "window", "internal frame", "dialog", "filler"}
+MENU_ROLES = {"menu", "menu item", "popup menu", "check menu item"}
+
+env = dict(os.environ, ZANDARI_DRIVE_C=drive, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+           QT_QPA_PLATFORM="xcb")
+log = open(log_path, "w")
+proc = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+steps = 0
+
+
+def finish(ok, message):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    print(("ok: " if ok else "FAIL: ") + message, flush=True)
+    sys.exit(0 if ok else 1)
+
+
+def check(condition, message):
+    if not condition:
+        finish(False, message)
+
+
+def alive():
+    check(proc.poll() is None, f"the program died (status {proc.poll()}) at step {steps}; see {log_path}")
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        try:
+            a = desktop.getChildAtIndex(i)
+            if a is not None and a.get_process_id() == proc.pid:
+                return a
+        except Exception:
+            pass
+    return None
+
+
+def walk(acc, depth=0):
+    """Every node under acc, as (role, name, node); fails on a node that cannot be read."""
+    nodes = [(acc.getRoleName(), acc.name, acc)]
+    if depth < 60:
+        for i in range(acc.childCount):
+            child = acc.getChildAtIndex(i)
+            if child is not None:
+                nodes.extend(walk(child, depth + 1))
+    return nodes
+
+
+def snapshot():
+    alive()
+    app = application()
+    if app is None:
+        return None
+    try:
+        return walk(app)
+    except Exception:
+        return None  # the tree changed under the walk: walk again
+
+
+def wait_for(what, predicate):
+    """Walks the whole tree until predicate(nodes) holds; the program must live throughout."""
+    deadline = time.monotonic() + LIMIT
+    last = None
+    while time.monotonic() < deadline:
+        nodes = snapshot()
+        if nodes is not None:
+            last = nodes
+            if predicate(nodes):
+                return nodes
+        time.sleep(0.25)
+    alive()
+    seen = sorted({(r, n) for r, n, _ in last}) if last else "no tree"
+    finish(False, f"step {steps}: timed out waiting for {what}; heard: {seen}")
+
+
+def names(nodes, roles):
+    return [n for r, n, _ in nodes if r in roles]
+
+
+def find(nodes, roles, name):
+    for r, n, acc in nodes:
+        if r in roles and n == name:
+            return acc
+    return None
+
+
+def has_all(nodes, roles, wanted):
+    heard = names(nodes, roles)
+    return all(heard.count(w) >= wanted.count(w) for w in set(wanted))
+
+
+def movie_named(name):
+    return lambda nodes: any(n == name for _, n, _ in nodes)
+
+
+def main_window_heard(nodes):
+    # A maximised child window's caption joins the main window's title ("main - [child]").
+    main = T["mainCaption"]
+    titled = any(n == main or n.startswith(main + " - [") for n in names(nodes, FRAME_ROLES))
+    return titled and has_all(nodes, MENU_ROLES, T["menuItems"])
+
+
+def list_heard(nodes):
+    return find(nodes, FRAME_ROLES, LIST_TITLE) is not None and has_all(nodes, {"label"}, LABELS)
+
+
+def step(title):
+    global steps
+    steps += 1
+    print(f"step {steps}: {title}", flush=True)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def settled(acc):
+    """The node's place on screen once it has stopped moving (a new window is placed a moment
+    after it is shown)."""
+    deadline = time.monotonic() + LIMIT
+    last = None
+    while time.monotonic() < deadline:
+        alive()
+        e = extents(acc)
+        now = (e.x, e.y, e.width, e.height)
+        if now == last and e.width > 0 and e.height > 0:
+            return e
+        last = now
+        time.sleep(0.3)
+    finish(False, f"step {steps}: {acc.name!r} never settled on screen")
+
+
+def click_at(x, y):
+    xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def click(acc):
+    e = settled(acc)
+    click_at(e.x + e.width // 2, e.y + e.height // 2)
+
+
+def press(acc):
+    action = acc.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click", "Toggle"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except (OSError, IndexError, ValueError):
+                pass
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"  # a zombie has ended
+    except OSError:
+        return False
+
+
+def open_chapter():
+    nodes = wait_for("the chapter's menu entry", lambda ns: find(ns, MENU_ROLES, LIST_TITLE) is not None)
+    press(find(nodes, MENU_ROLES, LIST_TITLE))
+    return wait_for(f"the lesson list {LIST_TITLE!r} with its {len(LABELS)} labels", list_heard)
+
+
+def screen_colours(e):
+    """The distinct colours on screen inside the extents e (sampled every 4 pixels)."""
+    ppm = subprocess.run(["import", "-window", "root", "ppm:-"], check=True, capture_output=True).stdout
+    fields, pos = [], 0
+    while len(fields) < 4:  # P6, width, height, maximum value
+        while ppm[pos:pos + 1].isspace():
+            pos += 1
+        if ppm[pos:pos + 1] == b"#":
+            pos = ppm.index(b"\n", pos)
+            continue
+        end = pos
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[pos:end])
+        pos = end
+    width, pixels = int(fields[1]), ppm[pos + 1:]
+    colours = set()
+    for y in range(max(e.y, 0), e.y + e.height, 4):
+        for x in range(max(e.x, 0), e.x + e.width, 4):
+            i = (y * width + x) * 3
+            colours.add(pixels[i:i + 3])
+    return colours
+
+
+def drawn(name, keep=3.0):
+    """Waits until the movie control named `name` shows a picture, not a blank stage, and
+    still shows one `keep` seconds later (a stage whose engine has stopped turns blank once
+    the control is placed over its window)."""
+    deadline = time.monotonic() + LIMIT
+    count, since = 0, None
+    while time.monotonic() < deadline:
+        nodes = snapshot()
+        control = next((acc for _, n, acc in nodes or [] if n == name), None)
+        count = len(screen_colours(extents(control))) if control is not None else 0
+        if count > 16:
+            since = since or time.monotonic()
+            if time.monotonic() - since >= keep:
+                return
+        else:
+            since = None
+        time.sleep(0.5)
+    finish(False, f"step {steps}: the movie {name!r} is not shown on screen ({count} colours)")
+
+
+def play_lesson(label, movie_name):
+    nodes = open_chapter()
+    click(find(nodes, {"label"}, label))
+    nodes = wait_for(f"the player window playing {movie_name!r}",
+                     lambda ns: movie_named(movie_name)(ns)
+                     and find(ns, FRAME_ROLES, T["playerCaption"]) is not None
+                     and main_window_heard(ns))
+    drawn(movie_name)
+    return nodes
+
+
+def extents(acc):
+    return acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def close_child(title):
+    """Clicks the close box of a child window: at the right end of the menu bar while the window
+    is maximised (its caption then joins the main window's title), else in its own title bar."""
+    nodes = wait_for(f"the window {title!r}", lambda ns: find(ns, FRAME_ROLES, title) is not None)
+    maximised = any(n.endswith(f" - [{title}]") for n in names(nodes, FRAME_ROLES))
+    if maximised:
+        bar = settled(next(acc for r, _, acc in nodes if r == "menu bar"))
+        click_at(bar.x + bar.width - 9, bar.y + bar.height // 2)
+    else:
+        frame = settled(find(nodes, FRAME_ROLES, title))
+        click_at(frame.x + frame.width - 12, frame.y + 11)
+    wait_for(f"the window {title!r} to close", lambda ns: find(ns, FRAME_ROLES, title) is None)
+
+
+def walk_the_program():
+    step("intro shown")
+    nodes = wait_for("the intro window and its 进入 button",
+                     lambda ns: find(ns, {"push button"}, "进入") is not None
+                     and find(ns, FRAME_ROLES, T["introCaption"]) is not None)
+
+    step("进入")
+    press(find(nodes, {"push button"}, "进入"))
+    wait_for("the main window with every menu entry and no intro",
+             lambda ns: main_window_heard(ns) and find(ns, {"push button"}, "进入") is None)
+    menu_bar = [n for r, n, _ in wait_for("the menu bar", main_window_heard) if r in MENU_ROLES]
+    check(all(t in menu_bar for t in T["menuBar"]), f"menu bar entries missing: {T['menuBar']} vs {menu_bar}")
+
+    step(f"chapter {LIST_TITLE} opened from the menu")
+    open_chapter()
+
+    step("a lesson clicked: the player window opens")
+    play_lesson("→ 角的度量", "角的度量")
+
+    step("a second lesson")
+    play_lesson("→ 角的比较", "角的比较")
+
+    step("Shift+F7: the instructions")
+    xdotool("key", "--clearmodifiers", "shift+F7")
+    wait_for("the instructions movie", lambda ns: movie_named("ke02.swf")(ns) and main_window_heard(ns))
+
+    step("Shift+F8: the game")
+    xdotool("key", "--clearmodifiers", "shift+F8")
+    wait_for("the game movie", lambda ns: movie_named("yx.swf")(ns) and main_window_heard(ns))
+
+    step("the player window closed")
+    close_child(T["playerCaption"])
+    wait_for("the main window and the lesson list", lambda ns: main_window_heard(ns) and list_heard(ns))
+
+    step("a lesson played again: a new player window")
+    play_lesson("→ 角的度量", "角的度量")
+
+    step("the lesson list closed")
+    open_chapter()  # brings the list to the front
+    close_child(LIST_TITLE)
+
+    step("the lesson list reopened")
+    open_chapter()
+
+    step("the main window closed")
+    engines = descendants(proc.pid)
+    check(engines, "no engine process was running under the program")
+    xdotool("key", "--clearmodifiers", "alt+F4")
+    try:
+        status = proc.wait(timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        finish(False, "the program did not end after its main window was closed")
+    check(status == 0, f"the program ended with status {status}; see {log_path}")
+
+
+    deadline = time.monotonic() + LIMIT
+    while time.monotonic() < deadline and any(running(p) for p in engines):
+        time.sleep(0.25)
+    left = [p for p in engines if running(p)]
+    check(not left, f"engine processes left behind: {left}")
+    finish(True, f"{steps} steps, the program alive after each, ended with status 0, no engine process left")
+
+
+try:
+    walk_the_program()
+except SystemExit:
+    raise
+except Exception as e:
+    finish(False, f"step {steps}: {type(e).__name__}: {e}")
