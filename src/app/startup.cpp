@@ -8,7 +8,12 @@
 #include "shell/introwindow.h"
 #include "shell/mainwindow.h"
 
+#include "player/contentpath.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
@@ -25,7 +30,81 @@ bool displayMissing()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+const QString CollectionOption = QStringLiteral("collection");
+const QString ChooseOption = QStringLiteral("choose-collection");
+const QString DemoOption = QStringLiteral("demo-if-none");
+
+void defineOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("初中数学Zandari：初中数学课件浏览器，播放原来电脑上的Flash课件。"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({CollectionOption,
+                      QStringLiteral("这一次使用<文件夹>中的课件（包含“Program Files”的文件夹）。"),
+                      QStringLiteral("文件夹")});
+    parser.addOption({ChooseOption, QStringLiteral("启动时选择课件位置。")});
+    parser.addOption({DemoOption, QStringLiteral("找不到课件时直接使用演示课件。")});
+}
+
+void warnNotACollection(const QString &folder, const char *where)
+{
+    std::fprintf(stderr,
+                 "初中数学Zandari: %s 指定的“%s”里没有课件（找的是 Program Files/ruzero11/kejian/ke01.swf"
+                 " 或 Program Files/Microsoft Office/Office/Startup/sx11/qs），不使用它。\n",
+                 where, qPrintable(QDir::toNativeSeparators(folder)));
+}
+
 } // namespace
+
+ChooserResult runChooser(const QStringList &candidates, const QString &gone)
+{
+    CollectionChooser chooser(candidates, gone);
+    chooser.exec();
+    return {chooser.answer(), chooser.folder()};
+}
+
+std::optional<QString> collectionForRun(const CollectionSources &sources, const CollectionRequest &request,
+                                        const ChooserRunner &chooser)
+{
+    QStringList candidates;
+    QString gone;
+    if (!request.choose) {
+        const CollectionFound found = findCollection(sources);
+        if (found.source != CollectionFound::Nothing) {
+            if (found.source == CollectionFound::Search)
+                rememberCollection(found.folder);
+            return found.folder;
+        }
+        const QString demo = demoCollection();
+        if (request.demoWhenNone && !demo.isEmpty())
+            return demo;
+        candidates = found.candidates;
+        if (found.rememberedGone)
+            gone = sources.remembered;
+    } else {
+        for (const QString &folder : {sources.commandLine, sources.environment, sources.remembered, sources.dataHome})
+            if (!folder.isEmpty() && !candidates.contains(folder) && isCollection(folder))
+                candidates << folder;
+        for (const QString &folder : searchCollections(sources.places))
+            if (!candidates.contains(folder))
+                candidates << folder;
+    }
+    const ChooserResult result = chooser(candidates, gone);
+    switch (result.answer) {
+    case CollectionChooser::Answer::Folder:
+        rememberCollection(result.folder);
+        return result.folder;
+    case CollectionChooser::Answer::Demo: {
+        const QString demo = demoCollection();
+        rememberCollection(demo);
+        return demo;
+    }
+    case CollectionChooser::Answer::None:
+    case CollectionChooser::Answer::Quit:
+        break;
+    }
+    return std::nullopt;
+}
 
 void defineWindows()
 {
@@ -39,6 +118,30 @@ void defineWindows()
 
 int run(int argc, char **argv)
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("zandari"));
+    QCoreApplication::setApplicationName(QStringLiteral("zandari"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZANDARI_VERSION));
+
+    // --help and --version answer at once, without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    {
+        QCommandLineParser early;
+        defineOptions(early);
+        early.parse(arguments);
+        if (early.isSet(QStringLiteral("help"))) {
+            // No application object yet to tell the program's name.
+            std::fputs(qPrintable(early.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("zandari"))),
+                       stdout);
+            return 0;
+        }
+        if (early.isSet(QStringLiteral("version"))) {
+            std::printf("zandari %s\n", ZANDARI_VERSION);
+            return 0;
+        }
+    }
+
     if (displayMissing()) {
         std::fprintf(stderr, "初中数学Zandari: 找不到图形显示（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），"
                              "程序需要在桌面环境中运行。\n");
@@ -49,8 +152,35 @@ int run(int argc, char **argv)
 
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
-    defineWindows();
 
+    // The toolkit has taken its own options out; anything else unknown is a mistake.
+    QCommandLineParser parser;
+    defineOptions(parser);
+    if (!parser.parse(application.arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString problem = parser.errorText().isEmpty()
+            ? QStringLiteral("不认识的参数：%1").arg(parser.positionalArguments().join(u' '))
+            : parser.errorText();
+        std::fprintf(stderr, "初中数学Zandari: %s\n用 zandari --help 查看可用的选项。\n", qPrintable(problem));
+        return 2;
+    }
+
+    CollectionSources sources;
+    sources.commandLine = parser.value(CollectionOption);
+    sources.environment = qEnvironmentVariable("ZANDARI_DRIVE_C");
+    sources.remembered = rememberedCollection();
+    sources.dataHome = player::defaultDriveCRoot();
+    sources.places = SearchPlaces::ofThisMachine();
+    if (!sources.commandLine.isEmpty() && !isCollection(sources.commandLine))
+        warnNotACollection(sources.commandLine, "--collection");
+    if (!sources.environment.isEmpty() && !isCollection(sources.environment))
+        warnNotACollection(sources.environment, "ZANDARI_DRIVE_C");
+    const std::optional<QString> collection =
+        collectionForRun(sources, {parser.isSet(ChooseOption), parser.isSet(DemoOption)});
+    if (!collection)
+        return 0;
+    qputenv("ZANDARI_DRIVE_C", QFile::encodeName(QDir(*collection).absolutePath()));
+
+    defineWindows();
     runHandler([] { ref(QString::fromLatin1(shell::IntroForm::Id)).show(); });
     if (runtimeErrorReported()) {
         Registry::instance().reset();

@@ -11,6 +11,11 @@ QString driveCRoot()
     const QString fromEnv = qEnvironmentVariable("ZANDARI_DRIVE_C");
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(QDir(fromEnv).absolutePath());
+    return defaultDriveCRoot();
+}
+
+QString defaultDriveCRoot()
+{
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
         dataHome = QDir::homePath() + QStringLiteral("/.local/share");

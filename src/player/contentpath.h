@@ -11,6 +11,8 @@ namespace player {
 // The folder that stands for drive C: $ZANDARI_DRIVE_C when set, otherwise
 // $XDG_DATA_HOME/zandari/drive_c (by default ~/.local/share/zandari/drive_c).
 QString driveCRoot();
+// $XDG_DATA_HOME/zandari/drive_c (by default ~/.local/share/zandari/drive_c).
+QString defaultDriveCRoot();
 
 struct Resolved {
     enum Status {

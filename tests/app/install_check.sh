@@ -5,7 +5,8 @@ set -u
 build=$1
 prefix=$(mktemp -d)
 drive=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$prefix" "$drive"' EXIT
+home=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$prefix" "$drive" "$home"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
@@ -17,8 +18,20 @@ for f in bin/zandari share/zandari/ruffle/ruffle.js share/zandari/fontconfig/fon
 done
 ls "$prefix"/share/zandari/ruffle/*.wasm >/dev/null 2>&1 || fail "missing the emulator's wasm"
 grep -q '^Exec=zandari$' "$prefix/share/applications/zandari.desktop" || fail "desktop entry"
+grep -q '^Exec=zandari --choose-collection$' "$prefix/share/applications/zandari.desktop" || fail "desktop action"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/zandari.desktop" || fail "desktop entry does not validate"
+fi
+"$prefix/bin/zandari" --version | grep -q '^zandari [0-9]' || fail "--version"
+"$prefix/bin/zandari" --help | grep -q -- '--choose-collection' || fail "--help"
+QT_QPA_PLATFORM=offscreen HOME=$home "$prefix/bin/zandari" --no-such-option 2>/dev/null
+[ $? -eq 2 ] || fail "an unknown option ends with status 2"
 
-ZANDARI_DRIVE_C=$drive QT_QPA_PLATFORM=offscreen "$prefix/bin/zandari" >"$drive.out" 2>"$drive.err" &
+# A drive holding (an empty stand-in for) the intro movie is a collection.
+mkdir -p "$drive/Program Files/ruzero11/kejian"
+: >"$drive/Program Files/ruzero11/kejian/ke01.swf"
+
+HOME=$home XDG_CONFIG_HOME=$home/.config ZANDARI_DRIVE_C=$drive QT_QPA_PLATFORM=offscreen "$prefix/bin/zandari" >"$drive.out" 2>"$drive.err" &
 pid=$!
 sleep 6
 kill -0 $pid 2>/dev/null || { cat "$drive.err"; fail "the installed program ended"; }
