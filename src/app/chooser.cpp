@@ -55,15 +55,12 @@ CollectionChooser::CollectionChooser(const QStringList &candidates, const QStrin
         auto *item = new QListWidgetItem(QDir::toNativeSeparators(folder), m_list);
         item->setData(Qt::UserRole, folder);
     }
-    if (!candidates.isEmpty()) {
-        auto *found = new QLabel(QStringLiteral("找到了这些课件位置，单击一个即可使用："), this);
-        found->setBuddy(m_list);
-        layout->addWidget(found);
-        layout->addWidget(m_list);
-        m_list->setCurrentRow(0);
-    } else {
-        m_list->hide();
-    }
+    auto *found = new QLabel(QStringLiteral("找到了这些课件位置，单击一个即可使用："), this);
+    found->setBuddy(m_list);
+    layout->addWidget(found);
+    layout->addWidget(m_list);
+    found->setVisible(!candidates.isEmpty());
+    m_list->setVisible(!candidates.isEmpty());
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { choose(item->data(Qt::UserRole).toString()); });
     connect(m_list, &QListWidget::itemActivated, this,
@@ -93,7 +90,7 @@ CollectionChooser::CollectionChooser(const QStringList &candidates, const QStrin
         if (m_answer == Answer::None)
             m_answer = Answer::Quit;
     });
-    resize(560, sizeHint().height());
+    setMinimumWidth(560);
 }
 
 QString CollectionChooser::problem() const
