@@ -2,12 +2,15 @@
 # Drives the real program as a screen-reader user would, through the accessibility bus (AT-SPI),
 # and walks its whole accessible tree after every step: the program must stay alive, and every
 # window title, menu entry, button and label must be heard with its exact text.
-#   a11y_walk.py PROGRAM TEXTS_JSON DRIVE_C LOG
+#   a11y_walk.py PROGRAM TEXTS_JSON DRIVE_C LOG [walk|first-run]
+# "first-run": a first start with an empty home asks where the collection is; the demo course
+# chosen there plays, and the next start goes straight to it.
 # Runs inside an X display with a window manager and the accessibility bus (see a11y_walk.sh).
 import json
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -22,15 +25,20 @@ LABELS = T["lessons"][LESSON_LIST]
 FRAME_ROLES = {"frame", "window", "internal frame", "dialog", "filler"}
 MENU_ROLES = {"menu", "menu item", "popup menu", "check menu item"}
 
-env = dict(os.environ, ZANDARI_DRIVE_C=drive, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-           QT_QPA_PLATFORM="xcb")
+mode = sys.argv[5] if len(sys.argv) > 5 else "walk"
+base_env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
 log = open(log_path, "w")
-proc = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+proc = None
 steps = 0
 
 
+def start(env):
+    global proc
+    proc = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+
+
 def finish(ok, message):
-    if proc.poll() is None:
+    if proc is not None and proc.poll() is None:
         proc.kill()
         proc.wait()
     print(("ok: " if ok else "FAIL: ") + message, flush=True)
@@ -277,6 +285,7 @@ def close_child(title):
 
 
 def walk_the_program():
+    start(dict(base_env, ZANDARI_DRIVE_C=drive))
     step("intro shown")
     nodes = wait_for("the intro window and its 进入 button",
                      lambda ns: find(ns, {"push button"}, "进入") is not None
@@ -339,8 +348,40 @@ def walk_the_program():
     finish(True, f"{steps} steps, the program alive after each, ended with status 0, no engine process left")
 
 
+def first_run():
+    home = tempfile.mkdtemp()
+    env = dict(base_env, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+               USER="zandari-first-run")
+    env.pop("ZANDARI_DRIVE_C", None)
+    buttons = ["选择文件夹…", "使用演示课件", "退出"]
+
+    step("first start with an empty home: the chooser asks where the lessons are")
+    start(env)
+    nodes = wait_for("the chooser and its three buttons",
+                     lambda ns: find(ns, FRAME_ROLES, "选择课件位置") is not None
+                     and all(find(ns, {"push button"}, b) is not None for b in buttons))
+    check(find(nodes, {"push button"}, "进入") is None, "the intro opened before the chooser was answered")
+    press(find(nodes, {"push button"}, "使用演示课件"))
+
+    step("the demo course's intro plays")
+    wait_for("the intro playing the demo's intro movie",
+             lambda ns: find(ns, {"push button"}, "进入") is not None and movie_named("ke01.swf")(ns))
+    drawn("ke01.swf")
+    proc.terminate()
+    proc.wait(timeout=LIMIT)
+
+    step("the next start goes straight to the demo")
+    start(env)
+    nodes = wait_for("the intro", lambda ns: find(ns, {"push button"}, "进入") is not None)
+    check(find(nodes, FRAME_ROLES, "选择课件位置") is None, "the chooser asked again")
+    wait_for("the demo's intro movie", movie_named("ke01.swf"))
+    proc.terminate()
+    proc.wait(timeout=LIMIT)
+    finish(True, f"{steps} steps: asked once, the demo played, remembered for the next start")
+
+
 try:
-    walk_the_program()
+    first_run() if mode == "first-run" else walk_the_program()
 except SystemExit:
     raise
 except Exception as e:

@@ -27,8 +27,11 @@ for i in \$(seq 1 600); do
     && break
   sleep 0.1
 done
-/usr/bin/python3 "$here/a11y_walk.py" "$build/src/zandari" "$work/texts.json" "$build/demo_drive" "$work/program.log"
-status=\$?
+status=0
+for mode in walk first-run; do
+  /usr/bin/python3 "$here/a11y_walk.py" "$build/src/zandari" "$work/texts.json" "$build/demo_drive" "$work/program.log" \$mode \
+    || { status=1; break; }
+done
 [ \$status -eq 0 ] || { echo "--- program output"; tail -n 60 "$work/program.log"; }
 exit \$status
 EOI
