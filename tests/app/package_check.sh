@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Checks a Debian package made by package.sh:
+#   - it holds the program, the emulator's files, the font set-up, the desktop entry and icon,
+#     the copyright file and change log, and the demo course;
+#   - its Depends names the Qt WebEngine library (found by dpkg-shlibdeps) and the font packages;
+#   - lintian reports no error (its warnings are printed);
+#   - the files unpacked into a temporary root start offscreen and play the demo course's intro.
+# usage: package_check.sh DEB_FILE
+set -uo pipefail
+deb=${1:?usage: package_check.sh DEB_FILE}
+[ -f "$deb" ] || { echo "FAIL: no such file: $deb"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+# zandari_install, and QTWEBENGINE_DISABLE_SANDBOX=1 when run as root.
+source "$here/../../scripts/prepare.sh"
+zandari_install lintian
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+root=$(mktemp -d)
+home=$(mktemp -d)
+logs=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -TERM -- "-$pid" 2>/dev/null
+    sleep 1
+    kill -KILL -- "-$pid" 2>/dev/null
+  fi
+  rm -rf "$root" "$home" "$logs"
+}
+trap cleanup EXIT
+
+# (a) Contents. dpkg-deb -c lists like tar -tv: mode, owner, size, date, time, then the name.
+listing=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb -c cannot read $deb"; exit 1; }
+names=$(sed -E 's/^([^ ]+ +){5}\.//' <<<"$listing")
+has() { grep -qxF -- "$1" <<<"$names"; }
+has_match() { grep -qxE -- "$1" <<<"$names"; }
+for f in /usr/bin/zandari \
+         /usr/share/zandari/ruffle/ruffle.js \
+         /usr/share/zandari/ruffle/LICENSE_MIT \
+         /usr/share/zandari/ruffle/LICENSE_APACHE \
+         /usr/share/zandari/fontconfig/fonts.conf \
+         /usr/share/zandari/fontconfig/fonts/zandari-hei.otf \
+         /usr/share/zandari/fontconfig/fonts/zandari-hei-mono.otf \
+         /usr/share/applications/zandari.desktop \
+         /usr/share/icons/hicolor/32x32/apps/zandari.png \
+         /usr/share/doc/zandari/copyright \
+         /usr/share/doc/zandari/changelog.gz \
+         "/usr/share/zandari/demo/Program Files/ruzero11/kejian/ke01.swf" \
+         "/usr/share/zandari/demo/Program Files/ruzero11/kejian/mulu.txt" \
+         "/usr/share/zandari/demo/Program Files/Microsoft Office/Office/Startup/sx11/qs/01/70101.swf"; do
+  if has "$f"; then ok "contains $f"; else fail "the package lacks $f"; fi
+done
+has_match '/usr/share/zandari/ruffle/core\.ruffle\.[^/]+\.js' && ok "contains the emulator's core script" \
+  || fail "the package lacks the emulator's core.ruffle.*.js"
+has_match '/usr/share/zandari/ruffle/[^/]+\.wasm' && ok "contains the emulator's wasm" \
+  || fail "the package lacks the emulator's *.wasm"
+if has_match '.*\.map'; then fail "the package holds source maps: $(grep -E '\.map$' <<<"$names" | tr '\n' ' ')"; else ok "no source maps"; fi
+grep -qE '^-rwxr-xr-x +root/root +[0-9]+ .* \./usr/bin/zandari$' <<<"$listing" && ok "usr/bin/zandari is an executable owned by root" \
+  || fail "usr/bin/zandari is not mode 755 root/root"
+
+# (b) Depends: package names, with versions and alternatives taken apart.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+dep_names=$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ +//; s/[ (:].*//')
+for p in libqt6webenginewidgets6 fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-noto-cjk xdg-utils; do
+  if grep -qxF -- "$p" <<<"$dep_names"; then ok "depends on $p"; else fail "Depends lacks $p"; fi
+done
+[ "$(dpkg-deb -f "$deb" Package)" = zandari ] && ok "package name zandari" || fail "package name is not zandari"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] && ok "architecture $(dpkg --print-architecture)" \
+  || fail "architecture $(dpkg-deb -f "$deb" Architecture) is not this machine's"
+
+# (c) lintian: no errors. Exit status 2 means tags at its failing level (errors); 1, lintian failed.
+lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+lintian_status=$?
+echo "lintian:"
+grep -E '^[EWI]: ' <<<"$lintian_out" | sed 's/^/  /'
+if [ "$lintian_status" -ne 0 ] && [ "$lintian_status" -ne 2 ]; then
+  fail "lintian did not run (status $lintian_status): $lintian_out"
+elif grep -q '^E: ' <<<"$lintian_out" || [ "$lintian_status" -eq 2 ]; then
+  fail "lintian reports errors"
+else
+  ok "lintian reports no errors ($(grep -c '^W: ' <<<"$lintian_out") warnings)"
+fi
+
+# (d) The unpacked tree starts without a display and plays the demo course's intro movie. The
+# program finds its data files relative to its own executable, so any root will do.
+if ! dpkg-deb -x "$deb" "$root"; then
+  fail "dpkg-deb -x cannot unpack $deb"
+else
+  drive="$root/usr/share/zandari/demo"
+  # A job of its own (job control on): its process group is $!, so that the engine processes
+  # end with the program.
+  : >"$logs/out"
+  : >"$logs/err"
+  set -m
+  env -u DISPLAY -u WAYLAND_DISPLAY -u FONTCONFIG_FILE -u XDG_DATA_HOME -u XDG_CONFIG_HOME \
+      -u XDG_CACHE_HOME HOME="$home" QT_QPA_PLATFORM=offscreen ZANDARI_DRIVE_C="$drive" \
+      ZANDARI_ENGINE_LOG=1 LANG=C.UTF-8 \
+      "$root/usr/bin/zandari" >"$logs/out" 2>"$logs/err" </dev/null &
+  pid=$!
+  set +m
+  started=$SECONDS
+  played=no
+  while [ $((SECONDS - started)) -lt 60 ]; do
+    if grep -qE '^engine: .*Loading SWF file.*/ke01\.swf' "$logs/err"; then played=yes; break; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if [ "$played" != yes ]; then
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "the unpacked program did not load the intro movie ke01.swf within 60 s"
+    else
+      wait "$pid"
+      fail "the unpacked program ended (status $?) before loading the intro movie"
+    fi
+    echo "--- its standard error (last 40 lines):"; tail -n 40 "$logs/err"
+  elif ! kill -0 "$pid" 2>/dev/null; then
+    fail "the unpacked program ended right after loading the intro movie"
+    tail -n 40 "$logs/err"
+  elif grep -q '运行时错误' "$logs/err"; then
+    fail "the unpacked program reported a run-time error"
+    tail -n 40 "$logs/err"
+  else
+    ok "the unpacked program plays the intro movie ($(grep -m1 -oE 'Loading SWF file [^ ]*' "$logs/err")) after $((SECONDS - started)) s"
+  fi
+  kill -TERM -- "-$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL -- "-$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "package check passed: $deb"
+  exit 0
+fi
+echo "package check FAILED ($failures problems): $deb"
+exit 1
