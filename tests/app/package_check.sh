@@ -61,6 +61,16 @@ if has_match '.*\.map'; then fail "the package holds source maps: $(grep -E '\.m
 grep -qE '^-rwxr-xr-x +root/root +[0-9]+ .* \./usr/bin/zandari$' <<<"$listing" && ok "usr/bin/zandari is an executable owned by root" \
   || fail "usr/bin/zandari is not mode 755 root/root"
 
+# The copyright file: machine-readable, with paragraphs for the emulator and the made faces and
+# the texts of their licences.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/zandari/copyright 2>/dev/null)
+for line in 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+            'Files: usr/share/zandari/ruffle/*' 'License: MIT or Apache-2.0' \
+            'Files: usr/share/zandari/fontconfig/fonts/*' \
+            'License: MIT' 'License: Apache-2.0' 'License: OFL-1.1'; do
+  grep -qxF -- "$line" <<<"$copyright" && ok "copyright: $line" || fail "the copyright file lacks the line: $line"
+done
+
 # (b) Depends: package names, with versions and alternatives taken apart.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
