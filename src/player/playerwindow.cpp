@@ -5,6 +5,7 @@
 #include "app/twips.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
+#include "player/fullscreen.h"
 #include "resources/images.h"
 
 #include <QEvent>
@@ -74,15 +75,27 @@ void PlayerForm::configureChild(QMdiSubWindow *frame)
     frame->setWindowIcon(images::windowIcon());
     frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    new FullScreen(frame, frame->widget());
+}
+
+FullScreen *PlayerForm::fullScreen()
+{
+    return isLoaded() ? client()->findChild<FullScreen *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void PlayerForm::fill()
 {
+    // Events that reach a window being closed do not bring it back.
+    if (!isLoaded())
+        return;
     coverInterior(control<FlashControl>(ControlName));
 }
 
 void PlayerForm::releaseShared()
 {
+    // Closed from full screen: the interior goes back into its window, and with it.
+    if (FullScreen *screen = fullScreen())
+        screen->leave(false);
     if (auto *movie = client()->findChild<FlashControl *>(ControlName))
         movie->releaseEngine();
 }

@@ -7,6 +7,7 @@
 namespace player {
 
 class FlashControl;
+class FullScreen;
 
 class PlayerForm : public app::Form {
 public:
@@ -21,6 +22,9 @@ public:
 
     // Makes the movie control cover the client area.
     void fill();
+
+    // Full screen (F11, Esc): null while the window is not loaded.
+    FullScreen *fullScreen();
 
 protected:
     QWidget *build() override;
