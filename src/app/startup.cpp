@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/registry.h"
+#include "desktop/screenawake.h"
 #include "lessons/lessonlist.h"
 #include "player/engine.h"
 #include "player/playerwindow.h"
@@ -190,6 +191,7 @@ int run(int argc, char **argv)
     const int status = application.exec();
     Registry::instance().reset();
     player::Engine::shutdown();
+    desktop::ScreenAwake::shutdown();
     return status;
 }
 

@@ -3,12 +3,14 @@
 #include "app/branding.h"
 #include "app/errors.h"
 #include "app/twips.h"
+#include "desktop/screenawake.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
 #include "player/fullscreen.h"
 #include "resources/images.h"
 
 #include <QEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace player {
@@ -36,6 +38,24 @@ protected:
         QWidget::resizeEvent(event);
         if (findChild<QWidget *>(ControlName))
             app::runHandler([this] { m_form->fill(); });
+    }
+
+private:
+    PlayerForm *m_form;
+};
+
+// Tells the form when its window or the main window is minimised or restored.
+class StateWatch : public QObject {
+public:
+    StateWatch(PlayerForm *form, QObject *parent) : QObject(parent), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide)
+            m_form->updateScreenAwake();
+        return false;
     }
 
 private:
@@ -76,6 +96,23 @@ void PlayerForm::configureChild(QMdiSubWindow *frame)
     frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     new FullScreen(frame, frame->widget());
+    auto *watch = new StateWatch(this, frame);
+    frame->installEventFilter(watch);
+    if (QWidget *main = frame->mdiArea() ? frame->mdiArea()->window() : nullptr)
+        main->installEventFilter(watch);
+}
+
+void PlayerForm::updateScreenAwake()
+{
+    bool wanted = false;
+    if (isLoaded()) {
+        auto *frame = qobject_cast<QMdiSubWindow *>(window());
+        auto *movie = client()->findChild<FlashControl *>(ControlName);
+        const bool minimised = frame->isMinimized() || (frame->mdiArea() && frame->mdiArea()->window()->isMinimized());
+        wanted = movie && movie->showing() == FlashControl::Showing::Movie && !minimised
+            && (frame->isVisible() || (fullScreen() && fullScreen()->isActive()));
+    }
+    desktop::ScreenAwake::instance().setWanted(wanted);
 }
 
 FullScreen *PlayerForm::fullScreen()
@@ -96,6 +133,7 @@ void PlayerForm::releaseShared()
     // Closed from full screen: the interior goes back into its window, and with it.
     if (FullScreen *screen = fullScreen())
         screen->leave(false);
+    desktop::ScreenAwake::instance().setWanted(false);
     if (auto *movie = client()->findChild<FlashControl *>(ControlName))
         movie->releaseEngine();
 }
@@ -105,6 +143,7 @@ void playMovie(const QString &windowsPath)
     app::Form &player = app::ref(QString::fromLatin1(PlayerForm::Id));
     player.control<FlashControl>(ControlName)->setMovie(windowsPath);
     player.show();
+    static_cast<PlayerForm &>(player).updateScreenAwake();
 }
 
 } // namespace player

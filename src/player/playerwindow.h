@@ -26,6 +26,10 @@ public:
     // Full screen (F11, Esc): null while the window is not loaded.
     FullScreen *fullScreen();
 
+    // Keeps the screen awake while the window shows a movie and is not minimised (nor the main
+    // window), and lets it sleep otherwise.
+    void updateScreenAwake();
+
 protected:
     QWidget *build() override;
     void releaseShared() override;

@@ -18,6 +18,7 @@ import pyatspi
 program, texts_path, drive, log_path = sys.argv[1:5]
 T = json.load(open(texts_path, encoding="utf-8"))
 LIMIT = 90  # seconds any one condition may take to come true
+SCREEN = (1280, 1024)  # the display's size (a11y_walk.sh starts it so)
 CHAPTER = "shuxue032"
 LESSON_LIST = T["chapters"][CHAPTER]["window"]
 LIST_TITLE = T["chapters"][CHAPTER]["title"]
@@ -197,6 +198,32 @@ def descendants(pid):
     return found
 
 
+def screensaver_calls():
+    """What the program asked of the desktop's screen saver so far (see fake_screensaver.py)."""
+    path = os.environ.get("A11Y_SCREENSAVER_LOG")
+    if not path or not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.split() for line in f if line.strip() and line.strip() != "ready"]
+
+
+def screen_kept_awake(inhibits, releases):
+    """Waits until the program has asked `inhibits` times and released `releases` times; the
+    reason it gives is the lesson playing."""
+    deadline = time.monotonic() + LIMIT
+    while time.monotonic() < deadline:
+        calls = screensaver_calls()
+        asked = [c for c in calls if c[0] == "Inhibit"]
+        given = [c for c in calls if c[0] == "UnInhibit"]
+        check(len(asked) <= inhibits and len(given) <= releases, f"step {steps}: screen saver calls {calls}")
+        if len(asked) == inhibits and len(given) == releases:
+            check(all(c[1:3] == ["zandari", "正在播放课件"] for c in asked), f"step {steps}: {asked}")
+            check([c[1] for c in given] == [c[3] for c in asked[:releases]], f"step {steps}: {calls}")
+            return
+        time.sleep(0.25)
+    finish(False, f"step {steps}: expected {inhibits} inhibitions and {releases} releases, saw {screensaver_calls()}")
+
+
 def running(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
@@ -303,13 +330,29 @@ def walk_the_program():
 
     step("a lesson clicked: the player window opens")
     play_lesson("→ 角的度量", "角的度量")
+    screen_kept_awake(1, 0)
 
     step("a second lesson")
     play_lesson("→ 角的比较", "角的比较")
+    screen_kept_awake(1, 0)
 
-    step("Shift+F7: the instructions")
+    step("F11: the lesson on the whole screen")
+    xdotool("key", "F11")
+    full_screen = lambda name: lambda ns: any(
+        n == name and (e := extents(acc)).width == SCREEN[0] and e.height == SCREEN[1] for _, n, acc in ns)
+    wait_for("the movie over the whole screen", full_screen("角的比较"))
+    drawn("角的比较")
+
+    step("Shift+F7 in full screen: the instructions")
     xdotool("key", "--clearmodifiers", "shift+F7")
-    wait_for("the instructions movie", lambda ns: movie_named("ke02.swf")(ns) and main_window_heard(ns))
+    wait_for("the instructions movie, still on the whole screen", full_screen("ke02.swf"))
+    drawn("ke02.swf")
+
+    step("Esc: back in the window")
+    xdotool("key", "Escape")
+    wait_for("the instructions movie back in the main window",
+             lambda ns: movie_named("ke02.swf")(ns) and main_window_heard(ns) and not full_screen("ke02.swf")(ns))
+    drawn("ke02.swf")
 
     step("Shift+F8: the game")
     xdotool("key", "--clearmodifiers", "shift+F8")
@@ -318,9 +361,11 @@ def walk_the_program():
     step("the player window closed")
     close_child(T["playerCaption"])
     wait_for("the main window and the lesson list", lambda ns: main_window_heard(ns) and list_heard(ns))
+    screen_kept_awake(1, 1)
 
     step("a lesson played again: a new player window")
     play_lesson("→ 角的度量", "角的度量")
+    screen_kept_awake(2, 1)
 
     step("the lesson list closed")
     open_chapter()  # brings the list to the front
@@ -345,6 +390,7 @@ def walk_the_program():
         time.sleep(0.25)
     left = [p for p in engines if running(p)]
     check(not left, f"engine processes left behind: {left}")
+    screen_kept_awake(2, 2)
     finish(True, f"{steps} steps, the program alive after each, ended with status 0, no engine process left")
 
 

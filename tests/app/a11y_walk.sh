@@ -27,6 +27,10 @@ for i in \$(seq 1 600); do
     && break
   sleep 0.1
 done
+# The desktop's screen saver, played by a stand-in that records what the program asks of it.
+/usr/bin/python3 "$here/fake_screensaver.py" "$work/screensaver.log" &
+for i in \$(seq 1 600); do grep -q ready "$work/screensaver.log" 2>/dev/null && break; sleep 0.1; done
+export A11Y_SCREENSAVER_LOG="$work/screensaver.log"
 status=0
 for mode in walk first-run; do
   /usr/bin/python3 "$here/a11y_walk.py" "$build/src/zandari" "$work/texts.json" "$build/demo_drive" "$work/program.log" \$mode \

@@ -4,6 +4,7 @@
 #include "app/registry.h"
 #include "app/twips.h"
 #include "catalogue/catalogue.h"
+#include "desktop/screenawake.h"
 #include "player/engine.h"
 #include "player/flashcontrol.h"
 #include "player/fullscreen.h"
@@ -253,6 +254,35 @@ private Q_SLOTS:
         QVERIFY(!screen->pointerHidden());
         QVERIFY(!QGuiApplication::overrideCursor());
         player::FullScreen::setPointerIdleMs(3000);
+    }
+
+    // The screen is kept awake while a lesson plays, and only then.
+    void screenStaysAwakeWhileALessonPlays()
+    {
+        desktop::ScreenAwake &awake = desktop::ScreenAwake::instance();
+        QVERIFY(!awake.wanted());
+        player::playMovie(Red);
+        QVERIFY(awake.wanted());
+        player::playMovie(Blue);
+        QVERIFY(awake.wanted());
+        QMdiSubWindow *frame = playerFrame();
+        frame->showMinimized();
+        QVERIFY(!awake.wanted());
+        frame->showMaximized();
+        QVERIFY(awake.wanted());
+        QWidget *main = app::ref(QStringLiteral("MDIForm1")).window();
+        main->showMinimized();
+        QVERIFY(!awake.wanted());
+        main->showMaximized();
+        QVERIFY(awake.wanted());
+        fullScreen()->enter();
+        QVERIFY(awake.wanted());
+        app::ref(QStringLiteral("flash")).unload();
+        QVERIFY(!awake.wanted());
+        // A movie that cannot be played is no lesson playing.
+        player::playMovie(QStringLiteral("c:\\movies\\missing.swf"));
+        QVERIFY(!awake.wanted());
+        app::ref(QStringLiteral("flash")).unload();
     }
 
     void focusFillsTheControl()
