@@ -1,5 +1,15 @@
 #include "swf/swfwriter.h"
 
+#include <QBuffer>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -268,8 +278,10 @@ QByteArray Actions::bytes() const
 
 void Timeline::tag(int code, const QByteArray &body)
 {
+    // Shapes, bitmaps and sounds always get the long header, as Flash writes them.
+    static const QSet<int> alwaysLong = {2, 22, 32, 6, 20, 21, 35, 36, 14};
     BitWriter w;
-    if (body.size() < 0x3f && code != 2 && code != 22 && code != 32) {
+    if (body.size() < 0x3f && !alwaysLong.contains(code)) {
         w.u16(quint16(code << 6 | body.size()));
     } else {
         w.u16(quint16(code << 6 | 0x3f));
@@ -331,6 +343,25 @@ void Timeline::frameLabel(const QByteArray &label)
 void Timeline::doAction(const Actions &actions)
 {
     tag(12, actions.bytes());
+}
+
+void Timeline::startSound(int soundId, int loops)
+{
+    BitWriter w;
+    w.u16(quint16(soundId));
+    loops = std::clamp(loops, 1, 0xffff);
+    w.byte(loops > 1 ? 0x04 : 0x00);  // SOUNDINFO flags: loop count present
+    if (loops > 1)
+        w.u16(quint16(loops));
+    tag(15, w.data());
+}
+
+void Timeline::soundStreamBlock(const QList<qint16> &samples)
+{
+    BitWriter w;
+    for (qint16 sample : samples)
+        w.u16(quint16(sample));
+    tag(19, w.data());
 }
 
 void Timeline::showFrame()
@@ -594,6 +625,445 @@ int Movie::defineButton(const QList<ButtonLayer> &layers, const QList<ButtonScri
         w.bytes(actions);
     }
     tag(34, w.data());
+    return id;
+}
+
+int Movie::defineBitmap(const QImage &image)
+{
+    const int id = m_nextId++;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Format 5: one premultiplied pixel in four bytes, alpha first, rows top down.
+    QByteArray pixels;
+    pixels.reserve(qsizetype(argb.width()) * argb.height() * 4);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            pixels.append(char(qAlpha(row[x])));
+            pixels.append(char(qRed(row[x])));
+            pixels.append(char(qGreen(row[x])));
+            pixels.append(char(qBlue(row[x])));
+        }
+    }
+    BitWriter w;
+    w.u16(quint16(id));
+    w.byte(5);
+    w.u16(quint16(argb.width()));
+    w.u16(quint16(argb.height()));
+    w.bytes(qCompress(pixels, 9).mid(4));  // without qCompress's own length prefix
+    tag(36, w.data());
+    return id;
+}
+
+int Movie::defineJpeg(const QImage &image, int quality)
+{
+    const int id = m_nextId++;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", std::clamp(quality, 0, 100));
+    BitWriter w;
+    w.u16(quint16(id));
+    w.bytes(jpeg);
+    tag(21, w.data());
+    return id;
+}
+
+int Movie::defineBitmapShape(int bitmapId, int bitmapWidthPx, int bitmapHeightPx, double w, double h)
+{
+    const int id = m_nextId++;
+    const int right = twips(w), bottom = twips(h);
+    BitWriter s;
+    s.u16(quint16(id));
+    writeRect(s, 0, right, 0, bottom);
+    writeStyleCount(s, 1);
+    s.byte(0x41);  // clipped bitmap
+    s.u16(quint16(bitmapId));
+    // A bitmap's pixel is one twip: scaled by 20 it is one pixel, and more to fill the rectangle.
+    Placement fit;
+    fit.scaleX = 20.0 * w / std::max(1, bitmapWidthPx);
+    fit.scaleY = 20.0 * h / std::max(1, bitmapHeightPx);
+    writeMatrix(s, fit);
+    writeStyleCount(s, 0);  // no line styles
+    s.bits(1, 4);           // fill bits
+    s.bits(0, 4);           // line bits
+    // Move to the origin with fill style 1, then the four sides.
+    s.bits(0, 1);
+    s.bits(0b00101, 5);  // fill style 1, move to
+    s.bits(1, 5);
+    s.sbits(0, 1);
+    s.sbits(0, 1);
+    s.bits(1, 1);
+    auto straight = [&s](int dx, int dy) {
+        const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
+        s.bits(1, 1);
+        s.bits(1, 1);
+        s.bits(n - 2, 4);
+        s.bits(dx != 0 && dy != 0, 1);  // general line, or a vertical / horizontal one
+        if (dx != 0 && dy != 0) {
+            s.sbits(dx, n);
+            s.sbits(dy, n);
+        } else {
+            s.bits(dx == 0, 1);  // vertical
+            s.sbits(dx != 0 ? dx : dy, n);
+        }
+    };
+    straight(right, 0);
+    straight(0, bottom);
+    straight(-right, 0);
+    straight(0, -bottom);
+    s.bits(0, 6);  // end of shape
+    s.align();
+    tag(32, s.data());
+    return id;
+}
+
+namespace {
+
+// The two-bit rate code of sound tags: 5.5, 11, 22 or 44 kHz, the nearest.
+int soundRateCode(int rate)
+{
+    if (rate < 8000)
+        return 0;
+    if (rate < 16000)
+        return 1;
+    if (rate < 33000)
+        return 2;
+    return 3;
+}
+
+} // namespace
+
+int Movie::defineSound(const QList<qint16> &samples, int rate)
+{
+    const int id = m_nextId++;
+    BitWriter w;
+    w.u16(quint16(id));
+    w.bits(3, 4);  // uncompressed, little-endian
+    w.bits(quint32(soundRateCode(rate)), 2);
+    w.bits(1, 1);  // 16-bit
+    w.bits(0, 1);  // mono
+    w.u32(quint32(samples.size()));
+    for (qint16 sample : samples)
+        w.u16(quint16(sample));
+    tag(14, w.data());
+    return id;
+}
+
+int Movie::soundStreamHead(int rate)
+{
+    static constexpr int Rates[] = {5512, 11025, 22050, 44100};
+    const int code = soundRateCode(rate);
+    const int perFrame = int(std::lround(Rates[code] / m_frameRate));
+    BitWriter w;
+    w.bits(0, 4);
+    w.bits(quint32(code), 2);  // playback: the same as the stream
+    w.bits(1, 1);
+    w.bits(0, 1);
+    w.bits(3, 4);  // the stream: uncompressed, 16-bit mono
+    w.bits(quint32(code), 2);
+    w.bits(1, 1);
+    w.bits(0, 1);
+    w.u16(quint16(std::clamp(perFrame, 0, 0xffff)));
+    tag(45, w.data());
+    return perFrame;
+}
+
+namespace {
+
+// A glyph outline as a SWF shape (one fill style, no line styles), in em units of 1024. Cubic
+// curves become two quadratic ones each.
+QByteArray glyphShape(const QPainterPath &path)
+{
+    BitWriter w;
+    w.bits(1, 4);  // fill bits
+    w.bits(0, 4);  // line bits
+    int penX = 0, penY = 0;
+    int startX = 0, startY = 0;
+    bool first = true, open = false;
+
+    auto moveTo = [&](QPointF pt) {
+        const int x = int(std::lround(pt.x())), y = int(std::lround(pt.y()));
+        const int n = std::max(BitWriter::signedBits(x), BitWriter::signedBits(y));
+        w.bits(0, 1);
+        w.bits(first ? 0b00101 : 0b00001, 5);  // the first also selects fill style 1
+        w.bits(quint32(n), 5);
+        w.sbits(x, n);
+        w.sbits(y, n);
+        if (first)
+            w.bits(1, 1);
+        first = false;
+        penX = startX = x;
+        penY = startY = y;
+    };
+    auto lineTo = [&](int x, int y) {
+        const int dx = x - penX, dy = y - penY;
+        if (dx == 0 && dy == 0)
+            return;
+        const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
+        w.bits(1, 1);
+        w.bits(1, 1);
+        w.bits(quint32(n - 2), 4);
+        w.bits(1, 1);  // general line
+        w.sbits(dx, n);
+        w.sbits(dy, n);
+        penX = x;
+        penY = y;
+    };
+    auto quadTo = [&](QPointF control, QPointF anchor) {
+        const int cx = int(std::lround(control.x())), cy = int(std::lround(control.y()));
+        const int ax = int(std::lround(anchor.x())), ay = int(std::lround(anchor.y()));
+        const int cdx = cx - penX, cdy = cy - penY, adx = ax - cx, ady = ay - cy;
+        if ((cdx == 0 && cdy == 0) || (adx == 0 && ady == 0)) {
+            lineTo(ax, ay);
+            return;
+        }
+        const int n = std::max({2, BitWriter::signedBits(cdx), BitWriter::signedBits(cdy), BitWriter::signedBits(adx),
+                                BitWriter::signedBits(ady)});
+        w.bits(1, 1);
+        w.bits(0, 1);  // curved
+        w.bits(quint32(n - 2), 4);
+        w.sbits(cdx, n);
+        w.sbits(cdy, n);
+        w.sbits(adx, n);
+        w.sbits(ady, n);
+        penX = ax;
+        penY = ay;
+    };
+    auto close = [&] {
+        if (open)
+            lineTo(startX, startY);
+        open = false;
+    };
+
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            close();
+            moveTo(e);
+            open = true;
+            last = e;
+        } else if (e.isLineTo()) {
+            lineTo(int(std::lround(e.x)), int(std::lround(e.y)));
+            last = e;
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPointF p0 = last, c1 = e, c2 = path.elementAt(i + 1), p3 = path.elementAt(i + 2);
+            i += 2;
+            // Split in halves; each half's quadratic control point lies where the cubic's
+            // tangents at its ends would roughly meet.
+            const QPointF a = (p0 + c1) / 2, b = (c1 + c2) / 2, c = (c2 + p3) / 2;
+            const QPointF d = (a + b) / 2, e2 = (b + c) / 2, mid = (d + e2) / 2;
+            quadTo((3.0 * (a + d) - p0 - mid) / 4.0, mid);
+            quadTo((3.0 * (e2 + c) - mid - p3) / 4.0, p3);
+            last = p3;
+        }
+    }
+    close();
+    w.bits(0, 6);  // end of shape
+    w.align();
+    return w.data();
+}
+
+} // namespace
+
+int Movie::defineEmbeddedFont(const QByteArray &name, const QString &characters, const QString &systemFamily)
+{
+    const int id = m_nextId++;
+    constexpr int Em = 1024;
+
+    QRawFont raw;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QFont font;
+        if (!systemFamily.isEmpty())
+            font.setFamily(systemFamily);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        raw = QRawFont::fromFont(font, systemFamily.isEmpty() ? QFontDatabase::SimplifiedChinese : QFontDatabase::Any);
+        raw.setPixelSize(Em);
+    }
+
+    // Version 5 and earlier: codes of the GBK code page (two bytes, lead byte high).
+    const bool unicode = m_version >= 6;
+    QStringEncoder gbk("GBK");
+    QStringDecoder gbkBack("GBK");
+    struct Entry {
+        char16_t character;
+        quint16 code;
+        quint32 glyph;
+    };
+    QList<Entry> entries;
+    QSet<char16_t> seen;
+    for (const QChar c : characters) {
+        if (c.isSurrogate() || seen.contains(c.unicode()) || !raw.isValid() || !raw.supportsCharacter(c))
+            continue;
+        quint16 code = c.unicode();
+        if (!unicode && code >= 0x80) {
+            if (!gbk.isValid())
+                continue;
+            gbk.resetState();
+            gbkBack.resetState();
+            const QByteArray bytes = gbk.encode(QString(c));
+            if (gbk.hasError() || bytes.size() != 2 || QString(gbkBack.decode(bytes)) != QString(c))
+                continue;
+            code = quint16(quint8(bytes[0]) << 8 | quint8(bytes[1]));
+        }
+        const QList<quint32> indexes = raw.glyphIndexesForString(QString(c));
+        if (indexes.size() != 1)
+            continue;
+        seen.insert(c.unicode());
+        entries.append({c.unicode(), code, indexes[0]});
+    }
+    // The code table is sorted, and glyphs are numbered in its order.
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.code < b.code; });
+
+    EmbeddedFont embedded;
+    QList<QByteArray> shapes;
+    QList<quint32> glyphIndexes;
+    for (const Entry &e : entries)
+        glyphIndexes.append(e.glyph);
+    const QList<QPointF> advances = raw.isValid() ? raw.advancesForGlyphIndexes(glyphIndexes) : QList<QPointF>();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QPainterPath outline = raw.pathForGlyph(entries[i].glyph);
+        shapes.append(glyphShape(outline));
+        embedded.glyphs.insert(entries[i].character,
+                               Glyph{i, int(std::lround(advances.value(i).x())), outline.boundingRect()});
+    }
+    embedded.ascent = raw.isValid() ? int(std::lround(raw.ascent())) : 0;
+    const int descent = raw.isValid() ? int(std::lround(raw.descent())) : 0;
+    const int leading = raw.isValid() ? int(std::lround(raw.leading())) : 0;
+
+    // Offsets from the start of the offset table: to each glyph, then to the code table.
+    const int count = int(shapes.size());
+    qsizetype shapeBytes = 0;
+    for (const QByteArray &shape : shapes)
+        shapeBytes += shape.size();
+    const bool wideOffsets = (count + 1) * 2 + shapeBytes > 0xffff;
+    const int offsetSize = wideOffsets ? 4 : 2;
+
+    BitWriter w;
+    w.u16(quint16(id));
+    // Layout, wide offsets when needed, wide codes.
+    w.byte(quint8(0x80 | (wideOffsets ? 0x08 : 0) | 0x04));
+    w.byte(unicode ? 4 : 0);  // language: Simplified Chinese (version 6 on), else none
+    w.byte(quint8(std::min<qsizetype>(name.size(), 255)));
+    w.bytes(name.left(255));
+    w.u16(quint16(count));
+    quint32 offset = quint32((count + 1) * offsetSize);
+    auto writeOffset = [&](quint32 value) {
+        if (wideOffsets)
+            w.u32(value);
+        else
+            w.u16(quint16(value));
+    };
+    for (const QByteArray &shape : shapes) {
+        writeOffset(offset);
+        offset += quint32(shape.size());
+    }
+    writeOffset(offset);  // the code table
+    for (const QByteArray &shape : shapes)
+        w.bytes(shape);
+    for (const Entry &e : entries)
+        w.u16(e.code);
+    w.u16(quint16(std::clamp(embedded.ascent, 0, 0xffff)));
+    w.u16(quint16(std::clamp(descent, 0, 0xffff)));
+    w.u16(quint16(qint16(std::clamp(leading, -0x8000, 0x7fff))));
+    for (const Entry &e : entries)
+        w.u16(quint16(qint16(std::clamp(embedded.glyphs.value(e.character).advance, -0x8000, 0x7fff))));
+    for (const Entry &e : entries) {
+        const QRectF b = embedded.glyphs.value(e.character).bounds;
+        writeRect(w, int(std::floor(b.left())), int(std::ceil(b.right())), int(std::floor(b.top())),
+                  int(std::ceil(b.bottom())));
+    }
+    w.u16(0);  // no kerning pairs
+    tag(48, w.data());
+    m_embeddedFonts.insert(id, embedded);
+    return id;
+}
+
+QRectF Movie::staticTextBounds(int fontId, const QString &text, double x, double y, int sizePx) const
+{
+    const EmbeddedFont font = m_embeddedFonts.value(fontId);
+    const double scale = double(sizePx) / 1024.0;
+    const double baseline = y + font.ascent * scale;
+    QRectF bounds;
+    double pen = x;
+    for (const QChar c : text) {
+        const auto found = font.glyphs.constFind(c.unicode());
+        if (found == font.glyphs.constEnd())
+            continue;
+        const QRectF &g = found->bounds;
+        if (!g.isEmpty())
+            bounds |= QRectF(pen + g.left() * scale, baseline + g.top() * scale, g.width() * scale, g.height() * scale);
+        pen += found->advance * scale;
+    }
+    return bounds;
+}
+
+int Movie::defineStaticText(int fontId, const QString &text, double x, double y, int sizePx, Rgb colour)
+{
+    const int id = m_nextId++;
+    const EmbeddedFont font = m_embeddedFonts.value(fontId);
+    const int height = sizePx * 20;  // twips to the em
+
+    // The glyphs and their advances in twips; the line starts at the text's origin, which the text
+    // matrix puts at (x, baseline).
+    struct Placed {
+        int index;
+        int advance;
+    };
+    QList<Placed> placed;
+    for (const QChar c : text) {
+        const auto found = font.glyphs.constFind(c.unicode());
+        if (found != font.glyphs.constEnd())
+            placed.append({found->index, int(std::lround(double(found->advance) * height / 1024.0))});
+    }
+    int glyphBits = 1, advanceBits = 1;
+    for (const Placed &p : placed) {
+        glyphBits = std::max(glyphBits, BitWriter::unsignedBits(quint32(p.index)));
+        advanceBits = std::max(advanceBits, BitWriter::signedBits(p.advance));
+    }
+
+    const double baseline = y + font.ascent * sizePx / 1024.0;
+    QRectF bounds = staticTextBounds(fontId, text, x, y, sizePx);
+    if (bounds.isEmpty())
+        bounds = QRectF(x, y, 0, 0);
+
+    BitWriter w;
+    w.u16(quint16(id));
+    writeRect(w, int(std::floor(bounds.left() * 20)), int(std::ceil(bounds.right() * 20)),
+              int(std::floor(bounds.top() * 20)), int(std::ceil(bounds.bottom() * 20)));
+    Placement origin;
+    origin.x = x;
+    origin.y = baseline;
+    writeMatrix(w, origin);
+    w.byte(quint8(glyphBits));
+    w.byte(quint8(advanceBits));
+    // Records of at most 255 glyphs; each says where it starts.
+    int pen = 0;
+    for (qsizetype start = 0; start < placed.size(); start += 255) {
+        const qsizetype end = std::min(placed.size(), start + 255);
+        const bool firstRecord = start == 0;
+        w.byte(quint8(0x80 | (firstRecord ? 0x08 | 0x04 | 0x02 : 0) | 0x01));  // font, colour, y, x
+        if (firstRecord) {
+            w.u16(quint16(fontId));
+            w.byte(colour.r);
+            w.byte(colour.g);
+            w.byte(colour.b);
+        }
+        w.u16(quint16(qint16(std::clamp(pen, -0x8000, 0x7fff))));
+        if (firstRecord) {
+            w.u16(0);  // y offset: on the baseline
+            w.u16(quint16(height));
+        }
+        w.byte(quint8(end - start));
+        for (qsizetype i = start; i < end; ++i) {
+            w.bits(quint32(placed[i].index), glyphBits);
+            w.sbits(placed[i].advance, advanceBits);
+            pen += placed[i].advance;
+        }
+        w.align();
+    }
+    w.byte(0);  // end of records
+    tag(11, w.data());
     return id;
 }
 

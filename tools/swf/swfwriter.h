@@ -1,16 +1,20 @@
 // A small writer of SWF movies: enough tags to draw coloured shapes and lines, animate them over
-// frames, run simple frame and button scripts, nest movie clips, make buttons and show text.
-// Used for test fixtures and the demo course.
+// frames, run simple frame and button scripts, nest movie clips, make buttons and show text; and,
+// for movies the size of real lessons, bitmaps, sounds and text drawn with embedded glyphs.
+// Used for test fixtures, the demo course and the benchmark.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+
+class QImage;
 
 namespace swf {
 
@@ -137,6 +141,11 @@ public:
     void remove(int depth);
     void frameLabel(const QByteArray &label);
     void doAction(const Actions &actions);
+    // Starts an event sound (DefineSound) in this frame, played `loops` times.
+    void startSound(int soundId, int loops = 1);
+    // The part of the streamed sound that plays during this frame: 16-bit signed mono samples,
+    // uncompressed (the stream is declared with Movie::soundStreamHead).
+    void soundStreamBlock(const QList<qint16> &samples);
     void showFrame();
     void tag(int code, const QByteArray &body);
 
@@ -195,6 +204,34 @@ public:
     // Defines a button (DefineButton2) from layers and scripts.
     int defineButton(const QList<ButtonLayer> &layers, const QList<ButtonScript> &scripts = {});
 
+    // A lossless bitmap (DefineBitsLossless2, 32-bit ARGB, zlib-compressed); returns its character id.
+    int defineBitmap(const QImage &image);
+    // A JPEG bitmap (DefineBitsJPEG2); returns its character id. Transparency is dropped.
+    int defineJpeg(const QImage &image, int quality = 80);
+    // A w×h pixel rectangle at the origin filled with the bitmap, scaled to the rectangle (clipped
+    // bitmap fill); returns a shape id.
+    int defineBitmapShape(int bitmapId, int bitmapWidthPx, int bitmapHeightPx, double w, double h);
+    // An event sound (DefineSound): 16-bit signed mono samples, uncompressed little-endian, at 5512,
+    // 11025, 22050 or 44100 Hz (other rates are taken as the nearest of these); returns its id.
+    int defineSound(const QList<qint16> &samples, int rate);
+    // Declares the streamed sound of the main timeline (SoundStreamHead2: 16-bit mono,
+    // uncompressed); call it before the first showFrame. Returns the number of samples each frame's
+    // soundStreamBlock should carry (rate / frame rate, rounded).
+    int soundStreamHead(int rate);
+    // A font with embedded glyphs (DefineFont2) for the given characters, their outlines, advances
+    // and metrics taken from a system font (by default one that has Simplified Chinese); returns
+    // its id. Characters the system font lacks, or (version 5 and earlier, whose code tables are in
+    // the GBK code page) that GBK lacks, are left out. Needs a QGuiApplication: without one the font
+    // has no glyphs.
+    int defineEmbeddedFont(const QByteArray &name, const QString &characters,
+                           const QString &systemFamily = QString());
+    // Static text (DefineText) drawn with the glyphs of an embedded font: one line whose top left
+    // corner is at (x, y) pixels (the baseline lies the font's ascent lower), glyphs `sizePx`
+    // pixels to the em. Characters not in the font are skipped. Returns its character id.
+    int defineStaticText(int fontId, const QString &text, double x, double y, int sizePx, Rgb colour);
+    // Where static text of an embedded font would draw, in pixels (the union of its glyphs' boxes).
+    QRectF staticTextBounds(int fontId, const QString &text, double x, double y, int sizePx) const;
+
     // The whole file: FWS, or CWS (zlib) when compressed.
     QByteArray bytes(bool compressed = false) const;
 
@@ -204,8 +241,20 @@ public:
 private:
     int defineFont(const QByteArray &fontName, bool bold);
 
+    // What static text needs of an embedded font; lengths in em units (1024 to the em).
+    struct Glyph {
+        int index = 0;
+        int advance = 0;
+        QRectF bounds;
+    };
+    struct EmbeddedFont {
+        QHash<char16_t, Glyph> glyphs;
+        int ascent = 0;
+    };
+
     int m_version;
     QHash<QByteArray, int> m_fonts;  // device fonts defined so far, by name and weight
+    QHash<int, EmbeddedFont> m_embeddedFonts;  // by font id
     int m_width, m_height;
     double m_frameRate;
     int m_nextId = 1;

@@ -1,0 +1,352 @@
+// Movies made the way real lessons are: bitmaps (lossless and JPEG), text drawn with embedded
+// Chinese glyphs, event and streamed sounds. Each is played in the movie control and checked on
+// screen, so what the SWF writer produces is what the engine draws and plays.
+#include "player/flashcontrol.h"
+#include "player/flashstate.h"
+#include "support/fixtures.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace testing;
+using player::FlashControl;
+
+namespace {
+
+constexpr int StageWidth = 320, StageHeight = 240;
+const QColor Background(240, 240, 240);
+
+swf::Rgb toRgb(const QColor &c) { return {quint8(c.red()), quint8(c.green()), quint8(c.blue())}; }
+
+// A colour with alpha as it shows over the background.
+QColor overBackground(const QColor &c)
+{
+    const double a = c.alphaF();
+    auto mix = [a](int fg, int bg) { return int(std::lround(fg * a + bg * (1 - a))); };
+    return QColor(mix(c.red(), Background.red()), mix(c.green(), Background.green()), mix(c.blue(), Background.blue()));
+}
+
+bool isDark(QRgb pixel) { return qGray(pixel) < 128; }
+
+// A stage rectangle (pixels of the movie) in the pixels of a grab of the control.
+QRect onImage(const QImage &image, const QRectF &stage)
+{
+    const double sx = double(image.width()) / StageWidth, sy = double(image.height()) / StageHeight;
+    return QRectF(stage.x() * sx, stage.y() * sy, stage.width() * sx, stage.height() * sy).toAlignedRect()
+        & image.rect();
+}
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += isDark(image.pixel(x, y));
+    return n;
+}
+
+// Samples of a sine tone.
+QList<qint16> tone(int count, int rate, double frequency = 440)
+{
+    QList<qint16> samples;
+    for (int i = 0; i < count; ++i)
+        samples.append(qint16(std::lround(8000 * std::sin(2 * M_PI * frequency * i / rate))));
+    return samples;
+}
+
+} // namespace
+
+class HeavyMoviesTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDrive *m_drive = nullptr;
+    QWidget *m_host = nullptr;
+    FlashControl *m_control = nullptr;
+    int m_played = 0;
+
+    // Plays the movie (under a new name each time) and waits for its background. A black movie
+    // plays in between, so nothing the previous movie drew is taken for this one's.
+    bool play(const QByteArray &movie)
+    {
+        const QString between = QStringLiteral("c:\\heavy\\between%1.swf").arg(m_played);
+        m_drive->putMovie(between, {0, 0, 0});
+        m_control->setMovie(between);
+        if (!waitForColour(m_control, Qt::black, 20000, 0.02, 0.02))
+            return false;
+        const QString path = QStringLiteral("c:\\heavy\\movie%1.swf").arg(++m_played);
+        m_drive->put(path, movie);
+        m_control->setMovie(path);
+        return m_control->showing() == FlashControl::Showing::Movie
+            && waitForColour(m_control, Background, 20000, 0.02, 0.02);
+    }
+
+    // Waits until at least `minimum` dark pixels show in the stage area; the last grab.
+    QImage waitForDarkPixels(const QRectF &stageArea, int minimum)
+    {
+        QImage image;
+        for (int i = 0; i < 100; ++i) {
+            image = m_control->grab().toImage();
+            if (darkPixels(image, onImage(image, stageArea)) >= minimum)
+                break;
+            QTest::qWait(100);
+        }
+        return image;
+    }
+
+    static QPointF fraction(QPointF stage) { return {stage.x() / StageWidth, stage.y() / StageHeight}; }
+    bool showsAt(QPointF stage, const QColor &colour, int tolerance = 24)
+    {
+        const QPointF f = fraction(stage);
+        return sameColour(pixelAt(m_control, f.x(), f.y()), colour, tolerance);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_drive = new TempDrive;
+        m_host = new QWidget;
+        m_host->resize(400, 300);  // the stage's shape, 1.25 times as large
+        m_control = new FlashControl(player::encodeFlashState(player::FlashSettings()), m_host);
+        m_control->setGeometry(m_host->rect());
+        m_host->show();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_host;
+        delete m_drive;
+    }
+
+    // A bitmap of two colours (top half, bottom half) stretched over a rectangle at
+    // (80, 60, 160, 120): each half shows its colour, nothing shows outside the rectangle.
+    void bitmapFillsItsRectangle_data()
+    {
+        QTest::addColumn<bool>("jpeg");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("top");
+        QTest::addColumn<QColor>("bottom");
+
+        QTest::newRow("lossless") << false << 6 << QSize(32, 32) << QColor(200, 30, 30) << QColor(30, 40, 200);
+        QTest::newRow("lossless, version 5") << false << 5 << QSize(32, 32) << QColor(20, 150, 60)
+                                             << QColor(230, 200, 10);
+        QTest::newRow("lossless, bottom half transparent") << false << 6 << QSize(32, 32) << QColor(100, 0, 200)
+                                                           << QColor(0, 90, 40, 0);
+        QTest::newRow("lossless, larger than the stage") << false << 6 << QSize(1024, 768) << QColor(250, 120, 0)
+                                                         << QColor(90, 0, 160);
+        QTest::newRow("lossless, odd size") << false << 6 << QSize(7, 5) << QColor(0, 160, 170)
+                                            << QColor(170, 20, 110);
+        QTest::newRow("jpeg") << true << 6 << QSize(64, 64) << QColor(220, 160, 20) << QColor(20, 120, 60);
+        QTest::newRow("jpeg, version 5") << true << 5 << QSize(64, 64) << QColor(30, 60, 190)
+                                         << QColor(200, 60, 60);
+        QTest::newRow("jpeg, large") << true << 6 << QSize(1024, 768) << QColor(120, 40, 170)
+                                     << QColor(210, 210, 30);
+    }
+
+    void bitmapFillsItsRectangle()
+    {
+        QFETCH(bool, jpeg);
+        QFETCH(int, version);
+        QFETCH(QSize, size);
+        QFETCH(QColor, top);
+        QFETCH(QColor, bottom);
+
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(0, 0, size.width(), size.height() / 2 + size.height() % 2, top);
+            painter.fillRect(0, size.height() / 2 + size.height() % 2, size.width(), size.height() / 2, bottom);
+        }
+        swf::Movie movie(version, StageWidth, StageHeight);
+        movie.setBackground(toRgb(Background));
+        const int bitmap = jpeg ? movie.defineJpeg(image, 90) : movie.defineBitmap(image);
+        const int shape = movie.defineBitmapShape(bitmap, size.width(), size.height(), 160, 120);
+        movie.place(shape, 1, swf::Placement{80, 60});
+        movie.showFrame();
+        QVERIFY(play(movie.bytes(true)));
+
+        const QColor topShows = overBackground(top), bottomShows = overBackground(bottom);
+        QVERIFY(waitForColour(m_control, topShows, 20000, 0.5, 90.0 / StageHeight));
+        // Near the rectangle's corners, inside and out.
+        for (const QPointF &at : {QPointF(90, 66), QPointF(230, 66), QPointF(160, 90)})
+            QVERIFY2(showsAt(at, topShows), qPrintable(QStringLiteral("top half at %1,%2").arg(at.x()).arg(at.y())));
+        for (const QPointF &at : {QPointF(90, 172), QPointF(230, 172), QPointF(160, 150)})
+            QVERIFY2(showsAt(at, bottomShows),
+                     qPrintable(QStringLiteral("bottom half at %1,%2").arg(at.x()).arg(at.y())));
+        for (const QPointF &at : {QPointF(72, 66), QPointF(248, 66), QPointF(90, 52), QPointF(230, 188)})
+            QVERIFY2(showsAt(at, Background, 8),
+                     qPrintable(QStringLiteral("background at %1,%2").arg(at.x()).arg(at.y())));
+    }
+
+    // The pixels of a lossless bitmap as the tag carries them: premultiplied, alpha first, rows
+    // from the top. The last pixel of a 3×2 white picture has the colour of the case.
+    void losslessBitmapPixels_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("opaque") << QColor(200, 30, 10);
+        QTest::newRow("half transparent") << QColor(100, 0, 200, 128);
+        QTest::newRow("mostly transparent") << QColor(250, 120, 60, 40);
+        QTest::newRow("transparent") << QColor(0, 90, 40, 0);
+    }
+
+    void losslessBitmapPixels()
+    {
+        QFETCH(QColor, colour);
+        QImage image(3, 2, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        image.setPixelColor(2, 1, colour);
+        swf::Movie movie(6, StageWidth, StageHeight);
+        const int id = movie.defineBitmap(image);
+
+        // The movie's only tag so far: DefineBitsLossless2, in the long form.
+        const QByteArray tags = movie.tagBytes();
+        QVERIFY(tags.size() > 6 + 7);
+        QCOMPARE(qFromLittleEndian<quint16>(tags.constData()) >> 6, 36);
+        const quint32 length = qFromLittleEndian<quint32>(tags.constData() + 2);
+        QCOMPARE(qsizetype(length), tags.size() - 6);
+        const QByteArray body = tags.mid(6);
+        QCOMPARE(int(qFromLittleEndian<quint16>(body.constData())), id);
+        QCOMPARE(int(body[2]), 5);  // 32-bit pixels
+        QCOMPARE(int(qFromLittleEndian<quint16>(body.constData() + 3)), 3);
+        QCOMPARE(int(qFromLittleEndian<quint16>(body.constData() + 5)), 2);
+        char size[4];
+        qToBigEndian<quint32>(3 * 2 * 4, size);
+        const QByteArray pixels = qUncompress(QByteArray(size, 4) + body.mid(7));
+        QCOMPARE(pixels.size(), 3 * 2 * 4);
+
+        QCOMPARE(pixels.left(5 * 4), QByteArray(5 * 4, char(0xff)));
+        const int a = colour.alpha();
+        const int expected[4] = {a, colour.red() * a / 255, colour.green() * a / 255, colour.blue() * a / 255};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(std::abs(quint8(pixels[5 * 4 + i]) - expected[i]) <= 1,
+                     qPrintable(QStringLiteral("byte %1: %2, not %3").arg(i).arg(quint8(pixels[5 * 4 + i])).arg(expected[i])));
+    }
+
+    // Chinese text drawn with embedded glyphs, dark on light: every character that is in the font
+    // darkens its own square of the line, nothing is drawn anywhere else.
+    void embeddedTextDrawsInItsBox_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("fontCharacters");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("drawn");  // characters of the text in the font, all at its start
+
+        QString many = QStringLiteral("数学语文汉字课件");
+        for (char16_t c = 0x4e00; c < 0x4e00 + 2500; ++c)
+            many.append(QChar(c));
+
+        QTest::newRow("version 6") << 6 << QStringLiteral("汉字课件") << QStringLiteral("课件汉字") << 4;
+        QTest::newRow("version 5, GBK code table") << 5 << QStringLiteral("件课字汉") << QStringLiteral("汉字课件")
+                                                   << 4;
+        QTest::newRow("characters not in the font skipped")
+            << 6 << QStringLiteral("汉字") << QStringLiteral("汉字课件") << 2;
+        QTest::newRow("font of many glyphs") << 6 << many << QStringLiteral("数学课件") << 4;
+        QTest::newRow("font of many glyphs, version 5") << 5 << many << QStringLiteral("语文课件") << 4;
+    }
+
+    void embeddedTextDrawsInItsBox()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, fontCharacters);
+        QFETCH(QString, text);
+        QFETCH(int, drawn);
+
+        constexpr double X = 20, Y = 60;
+        constexpr int Size = 64;
+        swf::Movie movie(version, StageWidth, StageHeight);
+        movie.setBackground(toRgb(Background));
+        const int font = movie.defineEmbeddedFont("Lesson Font", fontCharacters);
+        const int textId = movie.defineStaticText(font, text, X, Y, Size, {20, 20, 40});
+        movie.place(textId, 1);
+        movie.showFrame();
+        const QRectF bounds = movie.staticTextBounds(font, text, X, Y, Size);
+        QVERIFY2(bounds.width() > Size * (drawn - 0.5) && bounds.width() < Size * drawn,
+                 qPrintable(QStringLiteral("bounds %1 wide").arg(bounds.width())));
+        QVERIFY(play(movie.bytes(true)));
+
+        // Chinese characters are one em wide: character i fills the square at X + i·Size.
+        const QRectF line(X, Y, Size * drawn, Size * 1.5);
+        const QImage image = waitForDarkPixels(line, 200 * drawn);
+        for (int i = 0; i < drawn; ++i) {
+            const QRect square = onImage(image, QRectF(X + i * Size, Y, Size, Size * 1.5));
+            const int dark = darkPixels(image, square);
+            QVERIFY2(dark > square.width() * square.height() / 20,
+                     qPrintable(QStringLiteral("character %1: %2 dark pixels").arg(i).arg(dark)));
+        }
+        // Outside the line (and a margin for smoothing) nothing; inside, nothing outside the
+        // text's bounds either.
+        const QRect near = onImage(image, line.adjusted(-4, -4, 4, 4));
+        const QRect inBounds = onImage(image, bounds.adjusted(-2, -2, 2, 2));
+        int strays = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (isDark(image.pixel(x, y)) && (!near.contains(x, y) || !inBounds.contains(x, y)))
+                    ++strays;
+        QCOMPARE(strays, 0);
+    }
+
+    // A movie with sounds loads, plays its first frame and goes on: a square moving from the left
+    // to the right over twelve frames ends up at the right.
+    void movieWithSoundsKeepsPlaying_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("event");
+        QTest::addColumn<bool>("stream");
+        QTest::addColumn<int>("perFrame");  // samples a streamed frame carries
+
+        QTest::newRow("event sound, 22 kHz") << 6 << 22050 << true << false << 0;
+        QTest::newRow("streamed sound, 11 kHz") << 6 << 11025 << false << true << 919;
+        QTest::newRow("streamed sound, 5.5 kHz") << 6 << 5512 << false << true << 459;
+        QTest::newRow("both, 44 kHz, version 5") << 5 << 44100 << true << true << 3675;
+    }
+
+    void movieWithSoundsKeepsPlaying()
+    {
+        QFETCH(int, version);
+        QFETCH(int, rate);
+        QFETCH(bool, event);
+        QFETCH(bool, stream);
+        QFETCH(int, perFrame);
+
+        const QColor square(200, 40, 120);
+        swf::Movie movie(version, StageWidth, StageHeight, 12);
+        movie.setBackground(toRgb(Background));
+        const int shape = movie.defineRect(0, 0, 40, 40, toRgb(square));
+        if (event) {
+            const int sound = movie.defineSound(tone(rate / 2, rate), rate);
+            movie.startSound(sound, 2);
+        }
+        if (stream)
+            QCOMPARE(movie.soundStreamHead(rate), perFrame);
+        constexpr int Frames = 12;
+        for (int frame = 0; frame < Frames; ++frame) {
+            const swf::Placement at{20.0 + frame * 20, 100};
+            if (frame == 0)
+                movie.place(shape, 1, at);
+            else
+                movie.move(1, at);
+            if (stream)
+                movie.soundStreamBlock(tone(perFrame, rate, 220 + 20 * frame));
+            if (frame == Frames - 1)
+                movie.doAction(swf::Actions().stop());
+            movie.showFrame();
+        }
+        QVERIFY(play(movie.bytes(true)));
+
+        // Last frame: the square at (240, 100, 40, 40); the place it started from is empty.
+        const QPointF end = fraction({260, 120});
+        QVERIFY(waitForColour(m_control, square, 20000, end.x(), end.y()));
+        QVERIFY(showsAt({40, 120}, Background));
+        QCOMPARE(m_control->showing(), FlashControl::Showing::Movie);
+    }
+};
+
+ZANDARI_GUI_TEST_MAIN(HeavyMoviesTest)
+#include "tst_heavymovies.moc"
