@@ -1,39 +1,73 @@
 #!/usr/bin/env bash
 # Benchmark: the program against the reference (Debian's Chromium, headless, same Ruffle build,
-# same movies, plain page on the loopback interface). Prints medians side by side.
-#   bench/run.sh [RUNS]      (default 7)
+# same movies, plain page on the loopback interface), on two drives: the light one (small static
+# movies) and the heavy one (real-size movies: photographs, sound, 240 animated frames, scripts).
+# Prints medians side by side, with the goals the heavy figures are held to.
+#   bench/run.sh [RUNS [KINDS]]      (default 7 runs, KINDS "light heavy")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
+kinds=${2:-light heavy}
 source scripts/prepare.sh
 zandari_install "${zandari_packages[@]}" chromium
 zandari_build build
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build/bench/zandari_bench --make-drive "$work/drive"
-
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
-echo "Measuring the program ($runs runs)..." >&2
-build/bench/zandari_bench --runs "$runs" --drive "$work/drive" 2>/dev/null | sed -n '/^{/,/^}/p' > "$work/ours.json"
-echo "Measuring the reference ($runs runs)..." >&2
-python3 bench/reference.py --runs "$runs" --drive "$work/drive" --ruffle build/ruffle > "$work/reference.json"
+for kind in $kinds; do
+    build/bench/zandari_bench --make-drive "$work/$kind" "$kind"
+    echo "Measuring the program on the $kind drive ($runs runs)..." >&2
+    build/bench/zandari_bench --runs "$runs" --drive "$work/$kind" 2>/dev/null | sed -n '/^{/,/^}/p' > "$work/$kind-ours.json"
+    echo "Measuring the reference on the $kind drive ($runs runs)..." >&2
+    python3 bench/reference.py --runs "$runs" --drive "$work/$kind" --ruffle build/ruffle > "$work/$kind-reference.json"
+done
 
-python3 - "$work/ours.json" "$work/reference.json" <<'PY'
-import json, sys
-ours, ref = (json.load(open(p)) for p in sys.argv[1:3])
+python3 - "$work" $kinds <<'PY'
+import json, os, sys
+work, kinds = sys.argv[1], sys.argv[2:]
+data = {k: [json.load(open(os.path.join(work, "%s-%s.json" % (k, who)))) for who in ("ours", "reference")]
+        for k in kinds}
 rows = [("start-to-intro-frame-ms", "process start to intro first frame (ms)"),
         ("enter-ms", "进入 to main window shown (ms)"),
         ("first-click-ms", "lesson click to first frame, first click (ms)"),
         ("click-ms", "lesson click to first frame, later clicks (ms)"),
-        ("pss-mb", "PSS, program + engine processes, one movie (MB)"),
-        ("cpu-10s", "CPU of a static movie over 10 s (s)")]
-print("%-50s %10s %10s %7s" % ("figure (median of %d runs)" % ours.get("runs", 0), "ours", "reference", "ratio"))
+        ("pss-mb", "PSS, all processes, intro + 7 lessons (MB)"),
+        ("cpu-10s", "CPU of the last movie over 10 s (s)")]
+# Goals for real-size movies: an absolute bound and/or a bound on ours ÷ reference.
+goals = {"start-to-intro-frame-ms": (None, 0.5), "first-click-ms": (150, None), "click-ms": (100, None),
+         "pss-mb": (350, 0.6), "cpu-10s": (None, 0.5)}
+
+def cell(v):
+    return "%.1f" % v if v is not None and v >= 0 else "n/a"
+
+header = "%-48s" % ("figure (median of %d runs)" % data[kinds[0]][0].get("runs", 0))
+for k in kinds:
+    header += " | %8s %9s %6s" % (k, "reference", "ratio")
+if "heavy" in kinds:
+    header += " | heavy goal"
+print(header)
+unmet = 0
 for key, label in rows:
-    a, b = ours.get(key), ref.get(key)
-    fa = "%.1f" % a if a is not None else "n/a"
-    fb = "%.1f" % b if b is not None else "n/a"
-    ratio = "%.2f" % (a / b) if a is not None and b else "n/a"
-    print("%-50s %10s %10s %7s" % (label, fa, fb, ratio))
+    line = "%-48s" % label
+    for k in kinds:
+        a, b = data[k][0].get(key), data[k][1].get(key)
+        ratio = a / b if a is not None and b and a >= 0 and b > 0 else None
+        line += " | %8s %9s %6s" % (cell(a), cell(b), "%.2f" % ratio if ratio is not None else "n/a")
+        if k == "heavy" and key in goals:
+            limit, share = goals[key]
+            wanted = []
+            ok = a is not None and a >= 0
+            if limit is not None:
+                wanted.append("<= %g" % limit)
+                ok = ok and a <= limit
+            if share is not None:
+                wanted.append("<= %.1fx ref" % share)
+                ok = ok and ratio is not None and ratio <= share
+            line += " | %s: %s" % (" and ".join(wanted), "met" if ok else "NOT MET")
+            unmet += not ok
+    print(line)
+if "heavy" in kinds:
+    print("heavy goals not met: %d" % unmet)
 PY

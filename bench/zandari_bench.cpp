@@ -2,7 +2,7 @@
 // click to first frame (first click of a run and later clicks), memory with one movie playing and
 // the CPU a static movie costs. Run through bench/run.sh, which also measures the reference.
 //
-//   zandari_bench --make-drive DIR      writes the movies it plays
+//   zandari_bench --make-drive DIR [light|heavy|mixed]  writes the movies it plays
 //   zandari_bench --runs N --drive DIR  N runs, prints medians as JSON
 //   zandari_bench --run                 one run (internal; the drive comes from ZANDARI_DRIVE_C)
 //   zandari_bench --soak [SWAPS CYCLES] soak run (drive from ZANDARI_DRIVE_C), via bench/soak.sh
@@ -13,6 +13,7 @@
 #include "player/engine.h"
 #include "player/flashcontrol.h"
 #include "player/playerwindow.h"
+#include "heavydrive.h"
 #include "proctree.h"
 #include "swf/swfwriter.h"
 
@@ -23,6 +24,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -74,17 +77,33 @@ QString relative(const QString &windowsPath)
 }
 
 // Writes the movies, and order.txt: the intro, then the lessons in click order, as paths
-// relative to the drive (the reference plays the same files in the same order).
-int makeDrive(const QString &root)
+// relative to the drive (the reference plays the same files in the same order). The drive's
+// kind: "light" (small static movies), "heavy" (real-size movies) or "mixed" (heavy and light
+// lessons taking turns, the intro heavy).
+int makeDrive(const QString &root, const QString &kind)
 {
-    put(root, catalogue::introMovie(), lessonMovie(0));
+    if (kind != QStringLiteral("light") && kind != QStringLiteral("heavy") && kind != QStringLiteral("mixed"))
+        return 2;
+    QHash<int, QByteArray> made;
+    // Heavy movies come in eight variants; the fifth is a version 5 movie with GBK strings.
+    auto heavy = [&](int n) -> const QByteArray & {
+        const int variant = n % 8;
+        if (!made.contains(variant))
+            made.insert(variant, bench::heavyMovie(variant, variant == 4 ? 5 : 6));
+        return made[variant];
+    };
+    const bool light = kind == QStringLiteral("light");
+    put(root, catalogue::introMovie(), light ? lessonMovie(0) : bench::heavyMovie(100, 8, 12));
     int n = 0;
     for (const QString &window : catalogue::lessonWindows())
         for (int slot = 1; slot <= 20; ++slot) {
             ++n;
             const QString path = catalogue::lesson(window, slot).moviePath;
-            if (!path.isEmpty())
-                put(root, path, lessonMovie(window == QStringLiteral("mivo02") ? slot : n));
+            if (path.isEmpty())
+                continue;
+            const int number = window == QStringLiteral("mivo02") ? slot : n;
+            const bool isHeavy = kind == QStringLiteral("heavy") || (kind == QStringLiteral("mixed") && n % 2 == 0);
+            put(root, path, isHeavy ? heavy(number) : lessonMovie(number));
         }
     QFile order(root + QStringLiteral("/order.txt"));
     if (!order.open(QIODevice::WriteOnly))
@@ -228,6 +247,8 @@ int runOnce(int argc, char **argv)
 // resident size of all the processes together: their proportional size moves whenever one of
 // the engine's helper processes comes or goes (shared pages are shared among fewer or more),
 // while a leak shows in both.
+constexpr int SteadyPssGoalMb = 400;
+
 int soak(int argc, char **argv, int swaps, int cycles)
 {
     const std::unique_ptr<QApplication> application = startProgram(argc, argv);
@@ -240,7 +261,7 @@ int soak(int argc, char **argv, int swaps, int cycles)
                 lessons << catalogue::lesson(window, slot).moviePath;
 
     int failures = 0, crashes = 0, step = 0;
-    double warmRss = 0, warmPss = 0, endRss = 0;
+    double warmRss = 0, warmPss = 0, endRss = 0, steadyPss = 0;
     auto report = [&](const char *when) {
         settle(3000);  // let renderers that were let go finish exiting
         const double pss = bench::treePssKb(self) / 1024.0, rss = bench::treeRssKb(self) / 1024.0;
@@ -284,7 +305,7 @@ int soak(int argc, char **argv, int swaps, int cycles)
             warmRss = endRss;
         }
         else if (step % 100 == 0)
-            report("");
+            steadyPss = std::max(steadyPss, report(""));
     };
 
     app::ref(QStringLiteral("MDIForm1")).show();
@@ -307,6 +328,7 @@ int soak(int argc, char **argv, int swaps, int cycles)
         tick();
     }
     const double endPss = report("end");
+    steadyPss = std::max({steadyPss, warmPss, endPss});
     app::Registry::instance().reset();
     player::Engine::shutdown();
     const bool grew = warmRss > 0 && endRss > warmRss * 1.10;
@@ -315,6 +337,8 @@ int soak(int argc, char **argv, int swaps, int cycles)
                 warmRss, endRss, warmRss > 0 ? (endRss / warmRss - 1) * 100 : 0.0, warmPss, endPss,
                 warmPss > 0 ? (endPss / warmPss - 1) * 100 : 0.0, failures, crashes,
                 grew || failures || crashes ? "FAILED" : "ok");
+    std::printf("steady-state PSS at most %.1f MB after warm-up (goal <= %d MB: %s)\n", steadyPss, SteadyPssGoalMb,
+                steadyPss <= SteadyPssGoalMb ? "met" : "NOT MET");
     return grew || failures || crashes ? 1 : 0;
 }
 
@@ -383,8 +407,10 @@ int main(int argc, char **argv)
             list << QString::fromLocal8Bit(argv[i]);
         return list;
     }();
-    if (args.value(0) == QStringLiteral("--make-drive"))
-        return makeDrive(args.value(1));
+    if (args.value(0) == QStringLiteral("--make-drive")) {
+        QGuiApplication application(argc, argv);  // the system's fonts, for embedded glyphs
+        return makeDrive(args.value(1), args.value(2, QStringLiteral("light")));
+    }
     if (args.value(0) == QStringLiteral("--run"))
         return runOnce(argc, argv);
     if (args.value(0) == QStringLiteral("--soak"))
@@ -393,6 +419,6 @@ int main(int argc, char **argv)
         QCoreApplication core(argc, argv);
         return runMany(args.value(1).toInt(), args.value(3), QCoreApplication::applicationFilePath());
     }
-    std::fprintf(stderr, "usage: zandari_bench --make-drive DIR | --runs N --drive DIR | --soak [SWAPS CYCLES]\n");
+    std::fprintf(stderr, "usage: zandari_bench --make-drive DIR [light|heavy|mixed] | --runs N --drive DIR | --soak [SWAPS CYCLES]\n");
     return 2;
 }

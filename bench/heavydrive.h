@@ -1,0 +1,16 @@
+// Real-size lesson movies for the benchmark: 1–3 MB each, with photographs (JPEG) and lossless
+// pictures, an event sound and a streamed sound, 240 frames of moving shapes, device text and
+// text in embedded glyphs, and a few frame scripts. Version 5 movies carry their strings in GBK,
+// as the Chinese authoring tools of that time wrote them.
+#pragma once
+
+#include <QByteArray>
+
+namespace bench {
+
+// The movie for `variant` (any number; the same number gives the same bytes), with `photos`
+// photographs taking turns. Needs a QGuiApplication (the embedded glyphs come from the system's
+// fonts).
+QByteArray heavyMovie(int variant, int version = 6, int photos = 4);
+
+} // namespace bench
