@@ -34,11 +34,11 @@ inline QList<qint64> processTree(qint64 root)
     return all;
 }
 
-// Proportional set size in kB, summed over the tree.
-inline qint64 treePssKb(qint64 root)
+// Proportional set size in kB, summed over the tree (or of the one process).
+inline qint64 treePssKb(qint64 root, bool wholeTree = true)
 {
     qint64 total = 0;
-    for (qint64 pid : processTree(root)) {
+    for (qint64 pid : wholeTree ? processTree(root) : QList<qint64>{root}) {
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
@@ -50,10 +50,10 @@ inline qint64 treePssKb(qint64 root)
 }
 
 // Resident set size in kB, summed over the tree (shared pages counted in every process).
-inline qint64 treeRssKb(qint64 root)
+inline qint64 treeRssKb(qint64 root, bool wholeTree = true)
 {
     qint64 total = 0;
-    for (qint64 pid : processTree(root)) {
+    for (qint64 pid : wholeTree ? processTree(root) : QList<qint64>{root}) {
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (!status.open(QIODevice::ReadOnly))
             continue;

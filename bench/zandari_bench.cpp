@@ -156,6 +156,24 @@ player::FlashControl *controlOf(const QString &id)
     return app::ref(id).client()->findChild<player::FlashControl *>(QStringLiteral("ShockwaveFlash1"));
 }
 
+// What the memory is made of: each process of the tree with its own PSS and its kind (the
+// program, or the engine's renderer, GPU, utility … process), when ZANDARI_BENCH_DETAIL is set.
+void printProcesses(qint64 root, FILE *out)
+{
+    for (qint64 pid : bench::processTree(root)) {
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmd.open(QIODevice::ReadOnly))
+            continue;
+        QString kind = QStringLiteral("program");
+        for (const QByteArray &arg : cmd.readAll().split('\0'))
+            if (arg.startsWith("--type=") || arg.startsWith("--utility-sub-type="))
+                kind = (kind == QStringLiteral("program") ? QString() : kind + u' ') + QString::fromLatin1(arg.mid(arg.indexOf('=') + 1));
+        std::fprintf(out, "    %7.1f MB PSS  %7.1f MB RSS  %s\n", bench::treePssKb(pid, false) / 1024.0,
+                     bench::treeRssKb(pid, false) / 1024.0, qPrintable(kind));
+    }
+    std::fflush(out);
+}
+
 // Clicks a lesson label and returns milliseconds until its first frame is on screen.
 double clickLesson(int slot)
 {
@@ -234,6 +252,8 @@ int runOnce(int argc, char **argv)
     settle(3000);
     const qint64 self = QCoreApplication::applicationPid();
     say("pss-mb", treePss(self));
+    if (qEnvironmentVariableIsSet("ZANDARI_BENCH_DETAIL"))
+        printProcesses(self, stderr);
     const double before = bench::treeCpuSeconds(self);
     settle(10000);
     say("cpu-10s", bench::treeCpuSeconds(self) - before);
@@ -267,19 +287,8 @@ int soak(int argc, char **argv, int swaps, int cycles)
         const double pss = bench::treePssKb(self) / 1024.0, rss = bench::treeRssKb(self) / 1024.0;
         std::printf("%-10s step %5d  RSS %7.1f MB  PSS %7.1f MB  failures %d  crashes %d\n", when, step, rss, pss,
                     failures, crashes);
-        if (qEnvironmentVariableIsSet("ZANDARI_SOAK_DETAIL"))
-            for (qint64 pid : bench::processTree(self)) {
-                QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-                cmd.open(QIODevice::ReadOnly);
-                const QByteArray line = cmd.readAll().replace('\0', ' ');
-                std::printf("    %7.1f MB  %s\n", bench::treePssKb(pid) / 1024.0 - [&] {
-                    double children = 0;
-                    for (qint64 c : bench::processTree(pid))
-                        if (c != pid)
-                            children += bench::treePssKb(c) / 1024.0;
-                    return children;
-                }(), line.left(60).constData());
-            }
+        if (qEnvironmentVariableIsSet("ZANDARI_BENCH_DETAIL"))
+            printProcesses(self, stdout);
         std::fflush(stdout);
         endRss = rss;
         return pss;

@@ -282,6 +282,11 @@ void Engine::prepareEnvironment()
         if (!flags.contains(flag))
             flags += QByteArray(flags.isEmpty() ? "" : " ") + flag;
     }
+    // The emulator is 14 MB of WebAssembly, compiled at every start: compiling each function when
+    // it first runs instead of all of them before the first movie brings the intro up sooner
+    // (unless the user passes engine flags of their own).
+    if (!flags.contains("--js-flags"))
+        flags += QByteArray(flags.isEmpty() ? "" : " ") + "--js-flags=--wasm-lazy-compilation";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
     // Set before anything starts fontconfig: Qt and the web engine share its configuration.

@@ -6,10 +6,12 @@
 #include "support/fixtures.h"
 
 #include <QImage>
+#include <QStringEncoder>
 #include <QPainter>
 #include <QtEndian>
 
 #include <cmath>
+#include <tuple>
 
 using namespace testing;
 using player::FlashControl;
@@ -289,6 +291,79 @@ private Q_SLOTS:
                 if (isDark(image.pixel(x, y)) && (!near.contains(x, y) || !inBounds.contains(x, y)))
                     ++strays;
         QCOMPARE(strays, 0);
+    }
+
+    // Device-font text shows in its own colour: the engine draws its glyphs from a sheet through
+    // a colour matrix, which the host page applies itself. Every pixel the text changes lies
+    // between the text's colour and the background (antialiased edges), many of them are the
+    // text's colour, and none is the sheet's own colour or a wrong mix.
+    void deviceTextShowsInItsColour_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QByteArray>("font");
+
+        QTest::newRow("red, 宋体") << 6 << QColor(210, 20, 20) << QByteArray("宋体");
+        QTest::newRow("blue, _sans") << 6 << QColor(20, 40, 200) << QByteArray("_sans");
+        QTest::newRow("green, 黑体, version 5 (GBK)") << 5 << QColor(20, 150, 40) << QByteArray("黑体");
+        QTest::newRow("black, 宋体") << 6 << QColor(0, 0, 0) << QByteArray("宋体");
+    }
+
+    void deviceTextShowsInItsColour()
+    {
+        QFETCH(int, version);
+        QFETCH(QColor, colour);
+        QFETCH(QByteArray, font);
+
+        QStringEncoder gbk("GBK");
+        auto encoded = [&](const QString &text) { return version >= 6 ? text.toUtf8() : QByteArray(gbk(text)); };
+        swf::Movie movie(version, StageWidth, StageHeight);
+        movie.setBackground(toRgb(Background));
+        const QRectF box(20, 60, 280, 90);
+        const int text = movie.defineText(box.x(), box.y(), box.width(), box.height(),
+                                          encoded(QStringLiteral("田国四图")), "", 60, toRgb(colour),
+                                          encoded(QString::fromUtf8(font)));
+        movie.place(text, 1);
+        movie.showFrame();
+        QVERIFY(play(movie.bytes(version >= 6)));
+
+        auto distance = [](const QColor &a, const QColor &b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+        };
+        QImage image;
+        int full = 0, wrong = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            image = m_control->grab().toImage();
+            const QRect area = onImage(image, box);
+            full = wrong = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (distance(c, colour) <= 40) {
+                        ++full;
+                        continue;
+                    }
+                    // Otherwise a mix of the two: each channel between them, in the same proportion.
+                    double share = -1;
+                    bool mixed = true;
+                    for (auto [fg, bg, got] : {std::tuple{colour.red(), Background.red(), c.red()},
+                                               std::tuple{colour.green(), Background.green(), c.green()},
+                                               std::tuple{colour.blue(), Background.blue(), c.blue()}}) {
+                        if (std::abs(fg - bg) < 60)
+                            continue;
+                        const double s = double(got - bg) / (fg - bg);
+                        if (share < 0)
+                            share = s;
+                        mixed = mixed && s > -0.15 && s < 1.15 && std::abs(s - share) < 0.25;
+                    }
+                    wrong += !mixed;
+                }
+            if (full > 400)
+                break;
+            QTest::qWait(100);
+        }
+        QVERIFY2(full > 400, qPrintable(QStringLiteral("%1 pixels of the text's colour").arg(full)));
+        QVERIFY2(wrong < full / 50, qPrintable(QStringLiteral("%1 pixels of another colour, %2 of the text's").arg(wrong).arg(full)));
     }
 
     // A movie with sounds loads, plays its first frame and goes on: a square moving from the left
