@@ -20,6 +20,8 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace player {
 
 namespace {
@@ -288,6 +290,15 @@ void Engine::prepareEnvironment()
     if (!flags.contains("--js-flags"))
         flags += QByteArray(flags.isEmpty() ? "" : " ") + "--js-flags=--wasm-lazy-compilation";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
+    // The engine's processes start from this environment. Their threads each got a malloc arena
+    // of their own, which keeps what a movie freed (decoded pictures, drawing buffers) for good:
+    // a third of the engine's memory after a few real-size lessons. One arena, and large blocks
+    // handed back to the system at once, cost no measurable speed. Settings the user made stay.
+    for (const auto &[name, value] : {std::pair{"MALLOC_ARENA_MAX", "1"}, std::pair{"MALLOC_MMAP_THRESHOLD_", "1048576"},
+                                      std::pair{"MALLOC_TRIM_THRESHOLD_", "1048576"}})
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, value);
 
     // Set before anything starts fontconfig: Qt and the web engine share its configuration.
     if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) {

@@ -56,10 +56,10 @@ public:
     // Must run before the QApplication is created.
     static void registerScheme();
     // Adds the engine's command-line flags (no background networking, no first-run work, the
-    // emulator's code compiled as it is first used)
-    // to QTWEBENGINE_CHROMIUM_FLAGS, and points fontconfig at the program's font families (the
-    // Windows names the movies use, mapped to free faces) unless FONTCONFIG_FILE is set
-    // already. Must run before the QApplication is created.
+    // emulator's code compiled as it is first used) to QTWEBENGINE_CHROMIUM_FLAGS, sets the
+    // engine processes' memory allocator to give freed memory back, and points fontconfig at the
+    // program's font families (the Windows names the movies use, mapped to free faces) unless
+    // FONTCONFIG_FILE is set already. Must run before the QApplication is created.
     static void prepareEnvironment();
     // The program's fontconfig file, or empty if it cannot be found.
     static QString fontConfigFile();
