@@ -417,7 +417,10 @@ int main(int argc, char **argv)
         return list;
     }();
     if (args.value(0) == QStringLiteral("--make-drive")) {
-        QGuiApplication application(argc, argv);  // the system's fonts, for embedded glyphs
+        // The system's fonts, for embedded glyphs; no display needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
         return makeDrive(args.value(1), args.value(2, QStringLiteral("light")));
     }
     if (args.value(0) == QStringLiteral("--run"))
