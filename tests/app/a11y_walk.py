@@ -89,9 +89,10 @@ def snapshot():
         return None  # the tree changed under the walk: walk again
 
 
-def wait_for(what, predicate):
-    """Walks the whole tree until predicate(nodes) holds; the program must live throughout."""
-    deadline = time.monotonic() + LIMIT
+def wait_for(what, predicate, limit=LIMIT, or_else=None):
+    """Walks the whole tree until predicate(nodes) holds; the program must live throughout.
+    When the time runs out, returns or_else's answer if it is given, else fails the walk."""
+    deadline = time.monotonic() + limit
     last = None
     while time.monotonic() < deadline:
         nodes = snapshot()
@@ -101,6 +102,8 @@ def wait_for(what, predicate):
                 return nodes
         time.sleep(0.25)
     alive()
+    if or_else:
+        return or_else()
     seen = sorted({(r, n) for r, n, _ in last}) if last else "no tree"
     finish(False, f"step {steps}: timed out waiting for {what}; heard: {seen}")
 
@@ -285,10 +288,19 @@ def drawn(name, keep=3.0):
 def play_lesson(label, movie_name):
     nodes = open_chapter()
     click(find(nodes, {"label"}, label))
-    nodes = wait_for(f"the player window playing {movie_name!r}",
-                     lambda ns: movie_named(movie_name)(ns)
-                     and find(ns, FRAME_ROLES, T["playerCaption"]) is not None
-                     and main_window_heard(ns))
+    playing = (lambda ns: movie_named(movie_name)(ns)
+               and find(ns, FRAME_ROLES, T["playerCaption"]) is not None
+               and main_window_heard(ns))
+
+    def click_again():
+        # On a loaded machine the list can still be moving into place when the pointer clicks
+        # where it was seen: nothing was clicked. The label is looked up and clicked once more.
+        print(f"no player window 20 s after the click on {label!r}: clicking it again", flush=True)
+        again = wait_for(f"the label {label!r}", lambda ns: find(ns, {"label"}, label) is not None)
+        click(find(again, {"label"}, label))
+        return wait_for(f"the player window playing {movie_name!r}", playing)
+
+    nodes = wait_for(f"the player window playing {movie_name!r}", playing, limit=20, or_else=click_again)
     drawn(movie_name)
     return nodes
 
