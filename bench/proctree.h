@@ -34,33 +34,38 @@ inline QList<qint64> processTree(qint64 root)
     return all;
 }
 
-// Proportional set size in kB, summed over the tree (or of the one process).
-inline qint64 treePssKb(qint64 root, bool wholeTree = true)
+// A "Key:  N kB" field of a /proc file of the process, in kB (0 if it cannot be read).
+inline qint64 procFieldKb(qint64 pid, const char *file, const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// Proportional set size of one process in kB.
+inline qint64 pssKb(qint64 pid) { return procFieldKb(pid, "smaps_rollup", "Pss:"); }
+// Resident set size of one process in kB.
+inline qint64 rssKb(qint64 pid) { return procFieldKb(pid, "status", "VmRSS:"); }
+
+// Proportional set size in kB, summed over the tree.
+inline qint64 treePssKb(qint64 root)
 {
     qint64 total = 0;
-    for (qint64 pid : wholeTree ? processTree(root) : QList<qint64>{root}) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n'))
-            if (line.startsWith("Pss:"))
-                total += line.mid(4).trimmed().split(' ').first().toLongLong();
-    }
+    for (qint64 pid : processTree(root))
+        total += pssKb(pid);
     return total;
 }
 
 // Resident set size in kB, summed over the tree (shared pages counted in every process).
-inline qint64 treeRssKb(qint64 root, bool wholeTree = true)
+inline qint64 treeRssKb(qint64 root)
 {
     qint64 total = 0;
-    for (qint64 pid : wholeTree ? processTree(root) : QList<qint64>{root}) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                total += line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
+    for (qint64 pid : processTree(root))
+        total += rssKb(pid);
     return total;
 }
 

@@ -164,12 +164,12 @@ void printProcesses(qint64 root, FILE *out)
         QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (!cmd.open(QIODevice::ReadOnly))
             continue;
-        QString kind = QStringLiteral("program");
+        QStringList kind;
         for (const QByteArray &arg : cmd.readAll().split('\0'))
             if (arg.startsWith("--type=") || arg.startsWith("--utility-sub-type="))
-                kind = (kind == QStringLiteral("program") ? QString() : kind + u' ') + QString::fromLatin1(arg.mid(arg.indexOf('=') + 1));
-        std::fprintf(out, "    %7.1f MB PSS  %7.1f MB RSS  %s\n", bench::treePssKb(pid, false) / 1024.0,
-                     bench::treeRssKb(pid, false) / 1024.0, qPrintable(kind));
+                kind << QString::fromLatin1(arg.mid(arg.indexOf('=') + 1));
+        std::fprintf(out, "    %7.1f MB PSS  %7.1f MB RSS  %s\n", bench::pssKb(pid) / 1024.0, bench::rssKb(pid) / 1024.0,
+                     kind.isEmpty() ? "program" : qPrintable(kind.join(u' ')));
     }
     std::fflush(out);
 }

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 using desktop::ScreenAwake;
 
@@ -155,6 +157,18 @@ int runWithoutBus(int argc, char **argv)
     ScreenAwake::shutdown();
     std::printf("asking %d holding %d\n", int(awake.asking()), int(awake.holding()));
     return quiet && !awake.wanted() ? 0 : 1;
+}
+
+// Rows (name, steps) of a table of step sequences, each played against the screen saver and
+// against the session manager.
+void addStepRows(std::initializer_list<std::pair<const char *, const char *>> rows)
+{
+    QTest::addColumn<bool>("screenSaver");
+    QTest::addColumn<QString>("steps");
+    for (bool screenSaver : {true, false})
+        for (const auto &[name, steps] : rows)
+            QTest::addRow("%s%s", screenSaver ? "screen saver: " : "session manager: ", name)
+                << screenSaver << QString::fromLatin1(steps);
 }
 
 } // namespace
@@ -303,22 +317,14 @@ private Q_SLOTS:
     // exactly when wanted, every other cookie given back to whoever gave it.
     void quickChanges_data()
     {
-        QTest::addColumn<bool>("screenSaver");
-        QTest::addColumn<QString>("steps");
-        for (bool screenSaver : {true, false}) {
-            const char *prefix = screenSaver ? "screen saver: " : "session manager: ";
-            const auto row = [&](const char *name, const char *steps) {
-                QTest::addRow("%s%s", prefix, name) << screenSaver << QString::fromLatin1(steps);
-            };
-            row("on off", "+-");
-            row("on off on", "+-+");
-            row("on off on off", "+-+-");
-            row("on off on off on", "+-+-+");
-            row("held, off on", "+.-+");
-            row("held, off on off", "+.-+-");
-            row("held, off on off on", "+.-+-+");
-            row("held, off, on off on", "+.-.+-+");
-        }
+        addStepRows({{"on off", "+-"},
+                     {"on off on", "+-+"},
+                     {"on off on off", "+-+-"},
+                     {"on off on off on", "+-+-+"},
+                     {"held, off on", "+.-+"},
+                     {"held, off on off", "+.-+-"},
+                     {"held, off on off on", "+.-+-+"},
+                     {"held, off, on off on", "+.-.+-+"}});
     }
 
     void quickChanges()
@@ -345,19 +351,8 @@ private Q_SLOTS:
     // shutdown() returns.
     void shutdownGivesBack_data()
     {
-        QTest::addColumn<bool>("screenSaver");
-        QTest::addColumn<QString>("steps");
-        for (bool screenSaver : {true, false}) {
-            const char *prefix = screenSaver ? "screen saver: " : "session manager: ";
-            const auto row = [&](const char *name, const char *steps) {
-                QTest::addRow("%s%s", prefix, name) << screenSaver << QString::fromLatin1(steps);
-            };
-            row("never wanted", "");
-            row("held", "+.");
-            row("asked", "+");
-            row("asked, not wanted", "+-");
-            row("released", "+.-.");
-        }
+        addStepRows({{"never wanted", ""}, {"held", "+."}, {"asked", "+"}, {"asked, not wanted", "+-"},
+                     {"released", "+.-."}});
     }
 
     void shutdownGivesBack()
