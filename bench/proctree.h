@@ -69,20 +69,25 @@ inline qint64 treeRssKb(qint64 root)
     return total;
 }
 
+// User plus system CPU time of one process in seconds (0 if it cannot be read).
+inline double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
 // User plus system CPU time in seconds, summed over the tree.
 inline double treeCpuSeconds(qint64 root)
 {
-    const double ticks = double(sysconf(_SC_CLK_TCK));
     double total = 0;
-    for (qint64 pid : processTree(root)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            total += (fields[11].toDouble() + fields[12].toDouble()) / ticks;
-    }
+    for (qint64 pid : processTree(root))
+        total += cpuSeconds(pid);
     return total;
 }
 

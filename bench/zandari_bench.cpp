@@ -168,8 +168,8 @@ void printProcesses(qint64 root, FILE *out)
         for (const QByteArray &arg : cmd.readAll().split('\0'))
             if (arg.startsWith("--type=") || arg.startsWith("--utility-sub-type="))
                 kind << QString::fromLatin1(arg.mid(arg.indexOf('=') + 1));
-        std::fprintf(out, "    %7.1f MB PSS  %7.1f MB RSS  %s\n", bench::pssKb(pid) / 1024.0, bench::rssKb(pid) / 1024.0,
-                     kind.isEmpty() ? "program" : qPrintable(kind.join(u' ')));
+        std::fprintf(out, "    %7.1f MB PSS  %7.1f MB RSS  %6.2f s CPU  %s\n", bench::pssKb(pid) / 1024.0,
+                     bench::rssKb(pid) / 1024.0, bench::cpuSeconds(pid), kind.isEmpty() ? "program" : qPrintable(kind.join(u' ')));
     }
     std::fflush(out);
 }
@@ -257,6 +257,8 @@ int runOnce(int argc, char **argv)
     const double before = bench::treeCpuSeconds(self);
     settle(10000);
     say("cpu-10s", bench::treeCpuSeconds(self) - before);
+    if (qEnvironmentVariableIsSet("ZANDARI_BENCH_DETAIL"))
+        printProcesses(self, stderr);
     app::Registry::instance().reset();
     player::Engine::shutdown();
     return 0;

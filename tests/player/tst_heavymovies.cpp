@@ -1,11 +1,14 @@
 // Movies made the way real lessons are: bitmaps (lossless and JPEG), text drawn with embedded
 // Chinese glyphs, event and streamed sounds. Each is played in the movie control and checked on
 // screen, so what the SWF writer produces is what the engine draws and plays.
+#include "player/engine.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
 #include "support/fixtures.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringEncoder>
 #include <QPainter>
 #include <QtEndian>
@@ -58,6 +61,60 @@ QList<qint16> tone(int count, int rate, double frequency = 440)
         samples.append(qint16(std::lround(8000 * std::sin(2 * M_PI * frequency * i / rate))));
     return samples;
 }
+
+// Runs steps on a 32×32 sheet and draws its part (8, 8, 8, 8) through a red colour matrix at
+// every "draw"; gives back, for each draw, the part's left and right half: c (red), . (nothing)
+// or ? (anything else).
+const char SheetScript[] =
+    "(function (steps) {\n"
+    "    if (!document.getElementById(\"sheet_test\")) {\n"
+    "        const svg = document.createElementNS(\"http://www.w3.org/2000/svg\", \"svg\");\n"
+    "        svg.innerHTML = '<filter id=\"sheet_test\" color-interpolation-filters=\"sRGB\"><feColorMatrix type=\"matrix\" '\n"
+    "            + 'values=\"0 0 0 0 1  0 0 0 0 0  0 0 0 0 0  0 0 0 1 0\"/></filter>';\n"
+    "        document.body.appendChild(svg);\n"
+    "    }\n"
+    "    const sheet = document.createElement(\"canvas\");\n"
+    "    sheet.width = sheet.height = 32;\n"
+    "    const s = sheet.getContext(\"2d\");\n"
+    "    const target = document.createElement(\"canvas\");\n"
+    "    target.width = target.height = 8;\n"
+    "    const t = target.getContext(\"2d\");\n"
+    "    const white = function (w, h, alpha) {\n"
+    "        const image = new ImageData(w, h);\n"
+    "        for (let i = 0; i < image.data.length; i += 4) image.data.set([255, 255, 255, alpha], i);\n"
+    "        return image;\n"
+    "    };\n"
+    "    const other = document.createElement(\"canvas\");\n"
+    "    other.width = other.height = 32;\n"
+    "    other.getContext(\"2d\").putImageData(white(32, 32, 255), 0, 0);\n"
+    "    const ops = {\n"
+    "        opaque: function () { s.putImageData(white(32, 32, 255), 0, 0); },\n"
+    "        transparent: function () { s.putImageData(white(32, 32, 0), 0, 0); },\n"
+    "        cornerTransparent: function () { s.putImageData(white(4, 4, 0), 24, 24); },\n"
+    "        cornerOpaque: function () { s.putImageData(white(4, 4, 255), 24, 24); },\n"
+    "        halfTransparent: function () { s.putImageData(white(4, 8, 0), 8, 8); },\n"
+    "        dirtyTransparent: function () { s.putImageData(white(32, 32, 0), 0, 0, 8, 8, 8, 8); },\n"
+    "        resize: function () { sheet.width = 32; },\n"
+    "        fill: function () { s.fillStyle = \"#ffffff\"; s.fillRect(8, 8, 8, 8); },\n"
+    "        clear: function () { s.clearRect(0, 0, 32, 32); },\n"
+    "        drawOpaque: function () { s.drawImage(other, 0, 0); }\n"
+    "    };\n"
+    "    const shots = [];\n"
+    "    for (const step of steps) {\n"
+    "        if (step !== \"draw\") { ops[step](); continue; }\n"
+    "        t.clearRect(0, 0, 8, 8);\n"
+    "        t.filter = \"url('#sheet_test')\";\n"
+    "        t.drawImage(sheet, 8, 8, 8, 8, 0, 0, 8, 8);\n"
+    "        t.filter = \"none\";\n"
+    "        const d = t.getImageData(0, 0, 8, 8).data;\n"
+    "        const at = function (x, y) {\n"
+    "            const i = (y * 8 + x) * 4;\n"
+    "            return d[i + 3] === 0 ? \".\" : d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0 && d[i + 3] === 255 ? \"c\" : \"?\";\n"
+    "        };\n"
+    "        shots.push(at(1, 4) + at(6, 4));\n"
+    "    }\n"
+    "    return shots.join(\" \");\n"
+    "})";
 
 } // namespace
 
@@ -364,6 +421,47 @@ private Q_SLOTS:
         }
         QVERIFY2(full > 400, qPrintable(QStringLiteral("%1 pixels of the text's colour").arg(full)));
         QVERIFY2(wrong < full / 50, qPrintable(QStringLiteral("%1 pixels of another colour, %2 of the text's").arg(wrong).arg(full)));
+    }
+
+    // The page keeps each coloured glyph it made and draws it again while the sheet it came from
+    // has not changed. Whatever changes the sheet (new pixels put over it, its size set, drawing
+    // into it), the next draw shows what the sheet holds then. Steps on a 32×32 sheet whose part
+    // (8, 8, 8, 8) is drawn through a red colour matrix; each draw is written as two letters,
+    // the part's left and right half: c (coloured) or . (nothing).
+    void colouredPartsFollowTheirSheet_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+
+        auto steps = [](const char *list) { return QString::fromLatin1(list).split(u' '); };
+        QTest::newRow("sheet unchanged") << steps("opaque draw draw") << "cc cc";
+        QTest::newRow("new pixels put over the sheet") << steps("opaque draw transparent draw") << "cc ..";
+        QTest::newRow("and put back again") << steps("opaque draw transparent draw opaque draw") << "cc .. cc";
+        QTest::newRow("pixels put elsewhere") << steps("opaque draw cornerTransparent draw") << "cc cc";
+        QTest::newRow("half of the part put") << steps("opaque draw halfTransparent draw") << "cc .c";
+        QTest::newRow("put through a dirty rectangle") << steps("opaque draw dirtyTransparent draw") << "cc ..";
+        QTest::newRow("size set, sheet put back") << steps("opaque draw resize opaque draw") << "cc cc";
+        QTest::newRow("size set, only elsewhere put") << steps("opaque draw resize cornerOpaque draw") << "cc ..";
+        QTest::newRow("size set, nothing put") << steps("opaque draw resize draw") << "cc ..";
+        QTest::newRow("rectangle filled") << steps("transparent draw fill draw") << ".. cc";
+        QTest::newRow("sheet cleared") << steps("opaque draw clear draw") << "cc ..";
+        QTest::newRow("a canvas drawn into the sheet") << steps("transparent draw drawOpaque draw") << ".. cc";
+    }
+
+    void colouredPartsFollowTheirSheet()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+
+        if (!m_played)
+            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        const QByteArray list = QJsonDocument(QJsonArray::fromStringList(steps)).toJson(QJsonDocument::Compact);
+        const QString script = QString::fromUtf8(SheetScript + ('(' + list + ')'));
+        QString result;
+        bool done = false;
+        m_control->page()->runJavaScript(script, [&](const QVariant &v) { result = v.toString(); done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QCOMPARE(result, shown);
     }
 
     // A movie with sounds loads, plays its first frame and goes on: a square moving from the left
