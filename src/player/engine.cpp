@@ -289,13 +289,24 @@ void Engine::prepareEnvironment()
     // (unless the user passes engine flags of their own).
     if (!flags.contains("--js-flags"))
         flags += QByteArray(flags.isEmpty() ? "" : " ") + "--js-flags=--wasm-lazy-compilation";
+    // Sound is played from the program's own process rather than from a process of its own:
+    // one process fewer, about 10 MB (features the user turns off stay off).
+    const QByteArray disable = "--disable-features=", feature = "AudioServiceOutOfProcess";
+    const qsizetype at = flags.indexOf(disable);
+    if (flags.contains(feature))
+        ;
+    else if (at >= 0 && (at == 0 || flags.at(at - 1) == ' '))
+        flags.insert(at + disable.size(), feature + ',');
+    else
+        flags += QByteArray(flags.isEmpty() ? "" : " ") + disable + feature;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
     // The engine's processes start from this environment. Their threads each got a malloc arena
     // of their own, which keeps what a movie freed (decoded pictures, drawing buffers) for good:
-    // a third of the engine's memory after a few real-size lessons. One arena, and large blocks
-    // handed back to the system at once, cost no measurable speed. Settings the user made stay.
-    for (const auto &[name, value] : {std::pair{"MALLOC_ARENA_MAX", "1"}, std::pair{"MALLOC_MMAP_THRESHOLD_", "1048576"},
+    // a third of the engine's memory after a few real-size lessons. One arena, and blocks from
+    // 256 kB up (pictures, drawing buffers) handed back to the system at once, cost no measurable
+    // speed. Settings the user made stay.
+    for (const auto &[name, value] : {std::pair{"MALLOC_ARENA_MAX", "1"}, std::pair{"MALLOC_MMAP_THRESHOLD_", "262144"},
                                       std::pair{"MALLOC_TRIM_THRESHOLD_", "1048576"}})
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, value);

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <csignal>
@@ -120,6 +121,55 @@ private Q_SLOTS:
         control->page()->runJavaScript(QStringLiteral("zandari.report('panic', zandari.token - 1);"));
         QVERIFY(waitForColour(control, QColor(140, 0, 200)));
         QCOMPARE(control->showing(), FlashControl::Showing::Movie);
+    }
+    // The engine's flags: the program's own are added to what the user set, features the user
+    // turns off stay off (in the one list of them), and flags the user gave are not overridden.
+    void engineFlagsKeepTheUsersOwn_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArrayList>("present");
+        QTest::addColumn<QByteArrayList>("absent");
+
+        QTest::newRow("nothing given")
+            << QByteArray() << QByteArrayList{"--disable-features=AudioServiceOutOfProcess", "--js-flags=--wasm-lazy-compilation",
+                                              "--no-pings"}
+            << QByteArrayList{};
+        QTest::newRow("features of the user's")
+            << QByteArray("--disable-gpu --disable-features=Foo,Bar")
+            << QByteArrayList{"--disable-gpu", "--disable-features=AudioServiceOutOfProcess,Foo,Bar"}
+            << QByteArrayList{};
+        QTest::newRow("sound already in process")
+            << QByteArray("--disable-features=AudioServiceOutOfProcess")
+            << QByteArrayList{"--disable-features=AudioServiceOutOfProcess"}
+            << QByteArrayList{"AudioServiceOutOfProcess,AudioServiceOutOfProcess"};
+        QTest::newRow("a flag merely ending alike")
+            << QByteArray("--my-disable-features=Foo")
+            << QByteArrayList{"--my-disable-features=Foo", " --disable-features=AudioServiceOutOfProcess"}
+            << QByteArrayList{"--my-disable-features=AudioServiceOutOfProcess"};
+        QTest::newRow("script flags of the user's")
+            << QByteArray("--js-flags=--expose-gc")
+            << QByteArrayList{"--js-flags=--expose-gc"} << QByteArrayList{"--wasm-lazy-compilation"};
+    }
+
+    void engineFlagsKeepTheUsersOwn()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArrayList, present);
+        QFETCH(QByteArrayList, absent);
+
+        const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        auto restore = qScopeGuard([&] { qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before); });
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", given);
+        player::Engine::prepareEnvironment();
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        for (const QByteArray &flag : present)
+            QVERIFY2(flags.contains(flag), flags.constData());
+        for (const QByteArray &flag : absent)
+            QVERIFY2(!flags.contains(flag), flags.constData());
+        QVERIFY2(flags.count("--disable-features=") == 1, flags.constData());  // the engine reads only one
+        // Running it again changes nothing.
+        player::Engine::prepareEnvironment();
+        QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
     }
 };
 
