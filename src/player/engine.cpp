@@ -299,6 +299,11 @@ void Engine::prepareEnvironment()
         flags.insert(at + disable.size(), feature + ',');
     else
         flags += QByteArray(flags.isEmpty() ? "" : " ") + disable + feature;
+    // With sound in the program's process and the network in it too, the engine starts no helper
+    // process outside its sandbox: the second start-up process kept for them (about 15 MB) is
+    // not made.
+    if (!flags.contains("--no-unsandboxed-zygote"))
+        flags += QByteArray(flags.isEmpty() ? "" : " ") + "--no-unsandboxed-zygote";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
     // The engine's processes start from this environment. Their threads each got a malloc arena

@@ -132,7 +132,7 @@ private Q_SLOTS:
 
         QTest::newRow("nothing given")
             << QByteArray() << QByteArrayList{"--disable-features=AudioServiceOutOfProcess", "--js-flags=--wasm-lazy-compilation",
-                                              "--no-pings"}
+                                              "--no-pings", "--no-unsandboxed-zygote"}
             << QByteArrayList{};
         QTest::newRow("features of the user's")
             << QByteArray("--disable-gpu --disable-features=Foo,Bar")
