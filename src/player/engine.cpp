@@ -284,21 +284,30 @@ void Engine::prepareEnvironment()
         if (!flags.contains(flag))
             flags += QByteArray(flags.isEmpty() ? "" : " ") + flag;
     }
-    // The emulator is 14 MB of WebAssembly, compiled at every start: compiling each function when
-    // it first runs instead of all of them before the first movie brings the intro up sooner
-    // (unless the user passes engine flags of their own).
+    // A feature joins the engine's one list of them (the user's own lists are kept); a feature
+    // the user named already, on or off, is left as the user has it.
+    auto addFeature = [&flags](const QByteArray &list, const QByteArray &feature) {
+        const QByteArray prefix = "--" + list + '=';
+        qsizetype at = flags.indexOf(prefix);
+        while (at > 0 && flags.at(at - 1) != ' ')
+            at = flags.indexOf(prefix, at + 1);
+        if (flags.contains(feature))
+            return;
+        if (at >= 0)
+            flags.insert(at + prefix.size(), feature + ',');
+        else
+            flags += QByteArray(flags.isEmpty() ? "" : " ") + prefix + feature;
+    };
+    // The emulator is 14 MB of WebAssembly, compiled at every start: compiling and checking each
+    // function when it first runs instead of all of them before the first movie brings the intro
+    // up sooner and leaves the functions no movie uses out of memory (checking stays as it is
+    // when the user passes engine script flags of their own).
+    addFeature("enable-features", "WebAssemblyLazyCompilation");
     if (!flags.contains("--js-flags"))
-        flags += QByteArray(flags.isEmpty() ? "" : " ") + "--js-flags=--wasm-lazy-compilation";
+        flags += QByteArray(flags.isEmpty() ? "" : " ") + "--js-flags=--wasm-lazy-validation";
     // Sound is played from the program's own process rather than from a process of its own:
-    // one process fewer, about 10 MB (features the user turns off stay off).
-    const QByteArray disable = "--disable-features=", feature = "AudioServiceOutOfProcess";
-    const qsizetype at = flags.indexOf(disable);
-    if (flags.contains(feature))
-        ;
-    else if (at >= 0 && (at == 0 || flags.at(at - 1) == ' '))
-        flags.insert(at + disable.size(), feature + ',');
-    else
-        flags += QByteArray(flags.isEmpty() ? "" : " ") + disable + feature;
+    // one process fewer, about 10 MB.
+    addFeature("disable-features", "AudioServiceOutOfProcess");
     // With sound in the program's process and the network in it too, the engine starts no helper
     // process outside its sandbox: the second start-up process kept for them (about 15 MB) is
     // not made.

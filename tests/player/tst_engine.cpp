@@ -131,24 +131,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArrayList>("absent");
 
         QTest::newRow("nothing given")
-            << QByteArray() << QByteArrayList{"--disable-features=AudioServiceOutOfProcess", "--js-flags=--wasm-lazy-compilation",
-                                              "--no-pings", "--no-unsandboxed-zygote"}
+            << QByteArray()
+            << QByteArrayList{"--disable-features=AudioServiceOutOfProcess", "--enable-features=WebAssemblyLazyCompilation",
+                              "--js-flags=--wasm-lazy-validation", "--no-pings", "--no-unsandboxed-zygote"}
             << QByteArrayList{};
         QTest::newRow("features of the user's")
-            << QByteArray("--disable-gpu --disable-features=Foo,Bar")
-            << QByteArrayList{"--disable-gpu", "--disable-features=AudioServiceOutOfProcess,Foo,Bar"}
+            << QByteArray("--disable-gpu --disable-features=Foo,Bar --enable-features=Baz")
+            << QByteArrayList{"--disable-gpu", "--disable-features=AudioServiceOutOfProcess,Foo,Bar",
+                              "--enable-features=WebAssemblyLazyCompilation,Baz"}
             << QByteArrayList{};
         QTest::newRow("sound already in process")
             << QByteArray("--disable-features=AudioServiceOutOfProcess")
             << QByteArrayList{"--disable-features=AudioServiceOutOfProcess"}
             << QByteArrayList{"AudioServiceOutOfProcess,AudioServiceOutOfProcess"};
-        QTest::newRow("a flag merely ending alike")
-            << QByteArray("--my-disable-features=Foo")
-            << QByteArrayList{"--my-disable-features=Foo", " --disable-features=AudioServiceOutOfProcess"}
-            << QByteArrayList{"--my-disable-features=AudioServiceOutOfProcess"};
+        QTest::newRow("lazy compilation turned off by the user")
+            << QByteArray("--disable-features=WebAssemblyLazyCompilation")
+            << QByteArrayList{"--disable-features=AudioServiceOutOfProcess,WebAssemblyLazyCompilation"}
+            << QByteArrayList{"--enable-features"};
+        QTest::newRow("flags merely ending alike")
+            << QByteArray("--my-disable-features=Foo --x-enable-features=Bar")
+            << QByteArrayList{"--my-disable-features=Foo", " --disable-features=AudioServiceOutOfProcess",
+                              "--x-enable-features=Bar", " --enable-features=WebAssemblyLazyCompilation"}
+            << QByteArrayList{"--my-disable-features=AudioServiceOutOfProcess", "--x-enable-features=WebAssembly"};
         QTest::newRow("script flags of the user's")
             << QByteArray("--js-flags=--expose-gc")
-            << QByteArrayList{"--js-flags=--expose-gc"} << QByteArrayList{"--wasm-lazy-compilation"};
+            << QByteArrayList{"--js-flags=--expose-gc", "--enable-features=WebAssemblyLazyCompilation"}
+            << QByteArrayList{"--wasm-lazy-validation"};
     }
 
     void engineFlagsKeepTheUsersOwn()
@@ -166,7 +174,9 @@ private Q_SLOTS:
             QVERIFY2(flags.contains(flag), flags.constData());
         for (const QByteArray &flag : absent)
             QVERIFY2(!flags.contains(flag), flags.constData());
-        QVERIFY2(flags.count("--disable-features=") == 1, flags.constData());  // the engine reads only one
+        // The engine reads one list of each.
+        QVERIFY2(flags.count(" --disable-features=") + flags.startsWith("--disable-features=") == 1, flags.constData());
+        QVERIFY2(flags.count(" --enable-features=") + flags.startsWith("--enable-features=") <= 1, flags.constData());
         // Running it again changes nothing.
         player::Engine::prepareEnvironment();
         QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
