@@ -309,8 +309,13 @@ int soak(int argc, char **argv, int swaps, int cycles)
         QObject::disconnect(crash);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
+    // Every report is taken with the same movie showing (the first lesson): with heavy and light
+    // lessons taking turns, whichever happened to show last would otherwise move the figure by
+    // tens of MB either way.
     auto tick = [&] {
         ++step;
+        if (step % 100 == 0)
+            play(lessons.first());
         if (step == 100) {
             warmPss = report("warm");
             warmRss = endRss;
