@@ -279,24 +279,28 @@ void Engine::registerScheme()
 void Engine::prepareEnvironment()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    auto append = [&flags](const QByteArray &flag) { flags += (flags.isEmpty() ? "" : " ") + flag; };
+    // With sound in the program's process (below) and the network in it too, the engine starts no
+    // helper process outside its sandbox: the second start-up process kept for them (about 15 MB)
+    // is not made.
     for (const char *flag : {"--disable-background-networking", "--disable-component-update", "--no-first-run",
-                             "--no-pings", "--disable-domain-reliability"}) {
+                             "--no-pings", "--disable-domain-reliability", "--no-unsandboxed-zygote"}) {
         if (!flags.contains(flag))
-            flags += QByteArray(flags.isEmpty() ? "" : " ") + flag;
+            append(flag);
     }
     // A feature joins the engine's one list of them (the user's own lists are kept); a feature
     // the user named already, on or off, is left as the user has it.
-    auto addFeature = [&flags](const QByteArray &list, const QByteArray &feature) {
+    auto addFeature = [&flags, &append](const QByteArray &list, const QByteArray &feature) {
+        if (flags.contains(feature))
+            return;
         const QByteArray prefix = "--" + list + '=';
         qsizetype at = flags.indexOf(prefix);
         while (at > 0 && flags.at(at - 1) != ' ')
             at = flags.indexOf(prefix, at + 1);
-        if (flags.contains(feature))
-            return;
         if (at >= 0)
             flags.insert(at + prefix.size(), feature + ',');
         else
-            flags += QByteArray(flags.isEmpty() ? "" : " ") + prefix + feature;
+            append(prefix + feature);
     };
     // The emulator is 14 MB of WebAssembly, compiled at every start: compiling and checking each
     // function when it first runs instead of all of them before the first movie brings the intro
@@ -304,15 +308,10 @@ void Engine::prepareEnvironment()
     // when the user passes engine script flags of their own).
     addFeature("enable-features", "WebAssemblyLazyCompilation");
     if (!flags.contains("--js-flags"))
-        flags += QByteArray(flags.isEmpty() ? "" : " ") + "--js-flags=--wasm-lazy-validation";
+        append("--js-flags=--wasm-lazy-validation");
     // Sound is played from the program's own process rather than from a process of its own:
     // one process fewer, about 10 MB.
     addFeature("disable-features", "AudioServiceOutOfProcess");
-    // With sound in the program's process and the network in it too, the engine starts no helper
-    // process outside its sandbox: the second start-up process kept for them (about 15 MB) is
-    // not made.
-    if (!flags.contains("--no-unsandboxed-zygote"))
-        flags += QByteArray(flags.isEmpty() ? "" : " ") + "--no-unsandboxed-zygote";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
     // The engine's processes start from this environment. Their threads each got a malloc arena
