@@ -23,6 +23,32 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8">
 <style>html,body{margin:0;background:#fff} ruffle-player{width:550px;height:400px;display:block}</style>
 <script>window.RufflePlayer={config:{polyfills:false,splashScreen:false,unmuteOverlay:"hidden",
 letterbox:"off",logLevel:"error",publicPath:"/ruffle/",warnOnUnsupportedContent:false}};</script>
+<script>
+// The first frame counts once the emulator has drawn into its player's canvas, and two animation
+// frames later (its metadata comes before the frame is made), as in the program's own page.
+let watchedRoot = null, whenDrawn = null;
+function watch(proto, names) {
+  if (!proto) return;
+  for (const name of names) {
+    const method = proto[name];
+    if (typeof method !== "function") continue;
+    proto[name] = function () {
+      const c = this.canvas;
+      if (watchedRoot && c && c.getRootNode && c.getRootNode() === watchedRoot) {
+        const f = whenDrawn; watchedRoot = whenDrawn = null;
+        requestAnimationFrame(() => requestAnimationFrame(f));
+      }
+      return method.apply(this, arguments);
+    };
+  }
+}
+watch(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype,
+      ["fillRect", "clearRect", "drawImage", "fill", "stroke", "putImageData", "fillText", "strokeText"]);
+for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext])
+  watch(gl && gl.prototype, ["clear", "clearBufferfv", "clearBufferiv", "clearBufferuiv", "clearBufferfi",
+                             "drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced",
+                             "drawRangeElements"]);
+</script>
 <script src="/ruffle/ruffle.js"></script>
 <script>
 const lessons = %(lessons)s;
@@ -32,7 +58,7 @@ function show(url, done) {
   player = window.RufflePlayer.newest().createPlayer();
   document.body.appendChild(player);
   const p = player, t0 = performance.now();
-  p.addEventListener("loadeddata", () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0))));
+  p.addEventListener("loadeddata", () => { watchedRoot = p.shadowRoot; whenDrawn = () => done(performance.now() - t0); });
   p.ruffle().load(url);
 }
 function later(ms, f) { setTimeout(f, ms); }

@@ -6,7 +6,9 @@
 #include "player/flashcontrol.h"
 #include "player/playerwindow.h"
 #include "support/fixtures.h"
+#include "swf/swfwriter.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -22,6 +24,34 @@ namespace {
 
 const QString LessonA = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70329.swf");
 const QString LessonB = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70330.swf");
+const QString SlowLesson = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70331.swf");
+
+// A movie of one frame every four seconds, in one colour.
+QByteArray slowMovie(const QColor &colour)
+{
+    swf::Movie movie(6, 550, 400, 0.25);
+    const swf::Rgb rgb{quint8(colour.red()), quint8(colour.green()), quint8(colour.blue())};
+    movie.setBackground(rgb);
+    movie.place(movie.defineRect(0, 0, 550, 400, rgb), 1);
+    movie.showFrame();
+    movie.showFrame();
+    return movie.bytes();
+}
+// Notes the centre pixel of the player's canvas at the moment the page reports a first frame.
+const char PixelAtReport[] =
+    "(function () {"
+    "  if (window.zandariSeen) return;"
+    "  window.zandariSeen = [];"
+    "  const report = zandari.report;"
+    "  zandari.report = function (what, token) {"
+    "    if (what === 'frame') {"
+    "      const canvas = zandari.player && zandari.player.shadowRoot.querySelector('canvas');"
+    "      const context = canvas && canvas.getContext('2d');"
+    "      window.zandariSeen.push(context ? Array.from(context.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data) : null);"
+    "    }"
+    "    return report.apply(this, arguments);"
+    "  };"
+    "})();";
 } // namespace
 
 class EngineTest : public QObject {
@@ -37,6 +67,7 @@ private Q_SLOTS:
         m_drive->putMovie(catalogue::introMovie(), {250, 120, 0});
         m_drive->putMovie(LessonA, {0, 150, 250});
         m_drive->putMovie(LessonB, {140, 0, 200});
+        m_drive->put(SlowLesson, slowMovie(QColor(20, 160, 60)));
     }
     void cleanupTestCase() { delete m_drive; }
 
@@ -103,6 +134,51 @@ private Q_SLOTS:
         QVERIFY(waitForColour(control, QColor(140, 0, 200)));
         QCOMPARE(control->movie(), LessonB);
         QVERIFY(app::ref(QStringLiteral("MDIForm1")).isLoaded());
+    }
+
+    // A movie's header is read before its first frame is made: the first frame is reported only
+    // once the emulator has drawn it. At the moment of each report the player's own canvas holds
+    // the movie's colour, movie after movie (the first and the later ones into the same page).
+    void firstFrameIsReportedOnceDrawn()
+    {
+        openMainWindow();
+        const std::pair<QString, QColor> movies[] = {{LessonA, QColor(0, 150, 250)}, {LessonB, QColor(140, 0, 200)}};
+        for (int round = 0; round < 6; ++round) {
+            const auto &[path, colour] = movies[round % 2];
+            player::playMovie(path);
+            FlashControl *control = movieControl(QStringLiteral("flash"));
+            QSignalSpy frames(control, &FlashControl::firstFrameShown);
+            QVERIFY(QTest::qWaitFor([&] { return control->page()->isReady(); }, 20000));
+            control->page()->runJavaScript(QString::fromLatin1(PixelAtReport));
+            QVERIFY(frames.wait(20000));
+            QVariant seen;
+            control->page()->runJavaScript(QStringLiteral("zandariSeen.shift()"), [&](const QVariant &v) { seen = v; });
+            QTRY_VERIFY(seen.isValid());
+            const QVariantList rgba = seen.toList();
+            QVERIFY2(rgba.size() == 4, qPrintable(QStringLiteral("movie %1: no player canvas at the report").arg(round)));
+            const QColor atReport(rgba[0].toInt(), rgba[1].toInt(), rgba[2].toInt(), rgba[3].toInt());
+            QVERIFY2(sameColour(atReport, colour) && atReport.alpha() == 255,
+                     qPrintable(QStringLiteral("movie %1: %2 (alpha %3) drawn when its first frame was reported")
+                                    .arg(round).arg(atReport.name()).arg(atReport.alpha())));
+        }
+    }
+
+    // As in Flash Player, a movie's first frame is shown as soon as the movie has loaded, not one
+    // frame period later: a movie of one frame every four seconds is on screen well before that.
+    void firstFrameDoesNotWaitAFramePeriod()
+    {
+        openMainWindow();
+        player::playMovie(LessonA);
+        FlashControl *control = movieControl(QStringLiteral("flash"));
+        QVERIFY(waitForColour(control, QColor(0, 150, 250)));
+
+        QSignalSpy frames(control, &FlashControl::firstFrameShown);
+        QElapsedTimer sinceLoad;
+        sinceLoad.start();
+        player::playMovie(SlowLesson);
+        QVERIFY(frames.wait(20000));
+        QVERIFY2(sinceLoad.elapsed() < 3000, qPrintable(QStringLiteral("first frame after %1 ms").arg(sinceLoad.elapsed())));
+        QVERIFY(waitForColour(control, QColor(20, 160, 60), 1000));
     }
 
     void enginePanicBecomesTheControlsMessage()
