@@ -116,6 +116,51 @@ const char SheetScript[] =
     "    return shots.join(\" \");\n"
     "})";
 
+// Draws 240 parts of 100×100 pixels, each in a colour of its own, through a colour matrix that
+// swaps red and blue (more than the page keeps coloured at once), every third one scaled down,
+// then the first ten again. Returns "ok" or the first parts whose corners or centre came out wrong.
+const char ManyPartsScript[] =
+    "(function () {\n"
+    "    if (!document.getElementById(\"swap_test\")) {\n"
+    "        const svg = document.createElementNS(\"http://www.w3.org/2000/svg\", \"svg\");\n"
+    "        svg.innerHTML = '<filter id=\"swap_test\" color-interpolation-filters=\"sRGB\"><feColorMatrix type=\"matrix\" '\n"
+    "            + 'values=\"0 0 1 0 0  0 1 0 0 0  1 0 0 0 0  0 0 0 1 0\"/></filter>';\n"
+    "        document.body.appendChild(svg);\n"
+    "    }\n"
+    "    const size = 100, count = 240, perRow = 16;\n"
+    "    const colour = function (i) { return [i, 255 - i, (i * 7) & 255]; };\n"
+    "    const sheet = document.createElement(\"canvas\");\n"
+    "    sheet.width = size * perRow;\n"
+    "    sheet.height = size * Math.ceil(count / perRow);\n"
+    "    const s = sheet.getContext(\"2d\");\n"
+    "    for (let i = 0; i < count; ++i) {\n"
+    "        s.fillStyle = \"rgb(\" + colour(i).join(\",\") + \")\";\n"
+    "        s.fillRect((i % perRow) * size, Math.floor(i / perRow) * size, size, size);\n"
+    "    }\n"
+    "    const target = document.createElement(\"canvas\");\n"
+    "    target.width = target.height = size;\n"
+    "    const t = target.getContext(\"2d\");\n"
+    "    const wrong = [];\n"
+    "    const check = function (i, scaled) {\n"
+    "        const n = scaled ? 40 : size;\n"
+    "        t.clearRect(0, 0, size, size);\n"
+    "        t.filter = \"url('#swap_test')\";\n"
+    "        t.drawImage(sheet, (i % perRow) * size, Math.floor(i / perRow) * size, size, size, 0, 0, n, n);\n"
+    "        t.filter = \"none\";\n"
+    "        const d = t.getImageData(0, 0, n, n).data, c = colour(i);\n"
+    "        for (const [x, y] of [[0, 0], [n - 1, 0], [0, n - 1], [n - 1, n - 1], [n >> 1, n >> 1]]) {\n"
+    "            const k = (y * n + x) * 4;\n"
+    "            if (Math.abs(d[k] - c[2]) > 2 || Math.abs(d[k + 1] - c[1]) > 2 || Math.abs(d[k + 2] - c[0]) > 2 || d[k + 3] !== 255) {\n"
+    "                wrong.push(i + (scaled ? \" scaled\" : \"\") + \" at \" + x + \",\" + y + \": \" + Array.from(d.slice(k, k + 4)).join(\",\"));\n"
+    "                return;\n"
+    "            }\n"
+    "        }\n"
+    "    };\n"
+    "    for (let i = 0; i < count; ++i) check(i, i % 3 === 0);\n"
+    "    for (let i = 0; i < 10; ++i) check(i, false);\n"
+    "    return wrong.length ? wrong.slice(0, 5).join(\"; \") : \"ok\";\n"
+    "})()";
+
 } // namespace
 
 class HeavyMoviesTest : public QObject {
@@ -462,6 +507,23 @@ private Q_SLOTS:
         m_control->page()->runJavaScript(script, [&](const QVariant &v) { result = v.toString(); done = true; });
         QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
         QCOMPARE(result, shown);
+    }
+
+    // Coloured copies share a few sheets of the page's own: each comes out in its own colour up
+    // to its edges (nothing of its neighbours), also drawn scaled down, and when more parts come
+    // than the page keeps, the old ones are let go and made again when drawn again.
+    void colouredCopiesShareSheets()
+    {
+        if (!m_played)
+            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QString result;
+        bool done = false;
+        m_control->page()->runJavaScript(QString::fromLatin1(ManyPartsScript), [&](const QVariant &v) {
+            result = v.toString();
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QCOMPARE(result, QStringLiteral("ok"));
     }
 
     // A movie with sounds loads, plays its first frame and goes on: a square moving from the left
