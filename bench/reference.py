@@ -24,30 +24,8 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8">
 <script>window.RufflePlayer={config:{polyfills:false,splashScreen:false,unmuteOverlay:"hidden",
 letterbox:"off",logLevel:"error",publicPath:"/ruffle/",warnOnUnsupportedContent:false}};</script>
 <script>
-// The first frame counts once the emulator has drawn into its player's canvas, and two animation
-// frames later (its metadata comes before the frame is made), as in the program's own page.
-let watchedRoot = null, whenDrawn = null;
-function watch(proto, names) {
-  if (!proto) return;
-  for (const name of names) {
-    const method = proto[name];
-    if (typeof method !== "function") continue;
-    proto[name] = function () {
-      const c = this.canvas;
-      if (watchedRoot && c && c.getRootNode && c.getRootNode() === watchedRoot) {
-        const f = whenDrawn; watchedRoot = whenDrawn = null;
-        requestAnimationFrame(() => requestAnimationFrame(f));
-      }
-      return method.apply(this, arguments);
-    };
-  }
-}
-watch(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype,
-      ["fillRect", "clearRect", "drawImage", "fill", "stroke", "putImageData", "fillText", "strokeText"]);
-for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext])
-  watch(gl && gl.prototype, ["clear", "clearBufferfv", "clearBufferiv", "clearBufferuiv", "clearBufferfi",
-                             "drawArrays", "drawElements", "drawArraysInstanced", "drawElementsInstanced",
-                             "drawRangeElements"]);
+// The first frame is counted as in the program's own page, by the same code (taken from it).
+%(watch)s
 </script>
 <script src="/ruffle/ruffle.js"></script>
 <script>
@@ -58,7 +36,10 @@ function show(url, done) {
   player = window.RufflePlayer.newest().createPlayer();
   document.body.appendChild(player);
   const p = player, t0 = performance.now();
-  p.addEventListener("loadeddata", () => { watchedRoot = p.shadowRoot; whenDrawn = () => done(performance.now() - t0); });
+  p.addEventListener("loadeddata", () => {
+    const metadata = p.ruffle().metadata;
+    window.zandariDrawing.whenDrawnIn(p.shadowRoot, metadata && metadata.backgroundColor, () => done(performance.now() - t0));
+  });
   p.ruffle().load(url);
 }
 function later(ms, f) { setTimeout(f, ms); }
@@ -78,6 +59,16 @@ window.addEventListener("load", () => {
 });
 </script></head><body></body></html>
 """
+
+
+def first_frame_watch():
+    """The program's page's watch for a movie's first frame (window.zandariDrawing)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "player", "host.html")
+    with open(path, encoding="utf-8") as f:
+        page = f.read()
+    start = page.index("window.zandariDrawing = (function () {")
+    end = page.index("})();", start) + len("})();")
+    return page[start:end]
 
 
 def tree(root):
@@ -193,7 +184,7 @@ def main():
     with open(os.path.join(args.drive, "order.txt"), encoding="utf-8") as f:
         movies = ["/c/" + "/".join(map(quote, line.strip().split("/"))) for line in f if line.strip()]
     with open(os.path.join(site, "ref.html"), "w", encoding="utf-8") as f:
-        f.write(PAGE % {"lessons": json.dumps(movies[1:]), "intro": movies[0]})
+        f.write(PAGE % {"lessons": json.dumps(movies[1:]), "intro": movies[0], "watch": first_frame_watch()})
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
