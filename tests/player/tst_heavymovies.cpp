@@ -188,6 +188,19 @@ private:
             && waitForColour(m_control, Background, 20000, 0.02, 0.02);
     }
 
+    // Runs a script in the control's page and returns what it gave back as text (empty when it
+    // gave nothing back within 30 s).
+    QString scriptResult(const QString &script)
+    {
+        QString result;
+        bool done = false;
+        m_control->page()->runJavaScript(script, [&](const QVariant &v) {
+            result = v.toString();
+            done = true;
+        });
+        return QTest::qWaitFor([&] { return done; }, 30000) ? result : QString();
+    }
+
     // Waits until at least `minimum` dark pixels show in the stage area; the last grab.
     QImage waitForDarkPixels(const QRectF &stageArea, int minimum)
     {
@@ -501,12 +514,7 @@ private Q_SLOTS:
         if (!m_played)
             QVERIFY(play(swf::solidMovie(toRgb(Background))));
         const QByteArray list = QJsonDocument(QJsonArray::fromStringList(steps)).toJson(QJsonDocument::Compact);
-        const QString script = QString::fromUtf8(SheetScript + ('(' + list + ')'));
-        QString result;
-        bool done = false;
-        m_control->page()->runJavaScript(script, [&](const QVariant &v) { result = v.toString(); done = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
-        QCOMPARE(result, shown);
+        QCOMPARE(scriptResult(QString::fromUtf8(SheetScript + ('(' + list + ')'))), shown);
     }
 
     // Coloured copies share a few sheets of the page's own: each comes out in its own colour up
@@ -516,14 +524,7 @@ private Q_SLOTS:
     {
         if (!m_played)
             QVERIFY(play(swf::solidMovie(toRgb(Background))));
-        QString result;
-        bool done = false;
-        m_control->page()->runJavaScript(QString::fromLatin1(ManyPartsScript), [&](const QVariant &v) {
-            result = v.toString();
-            done = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
-        QCOMPARE(result, QStringLiteral("ok"));
+        QCOMPARE(scriptResult(QString::fromLatin1(ManyPartsScript)), QStringLiteral("ok"));
     }
 
     // A movie with sounds loads, plays its first frame and goes on: a square moving from the left
