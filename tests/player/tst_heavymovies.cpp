@@ -116,6 +116,82 @@ const char SheetScript[] =
     "    return shots.join(\" \");\n"
     "})";
 
+// Runs steps on a 16×16 canvas; "glyph" draws an 8×8 white part at (4, 4) through a red colour
+// matrix (as the emulator draws the glyphs of a line of text). The page may draw such copies a
+// little later, all at once: ReadScript reads the canvas afterwards, in a later task and past
+// the page's own calls.
+const char OrderScript[] =
+    "(function (steps) {\n"
+    "    if (!document.getElementById(\"order_test\")) {\n"
+    "        const svg = document.createElementNS(\"http://www.w3.org/2000/svg\", \"svg\");\n"
+    "        svg.innerHTML = '<filter id=\"order_test\" color-interpolation-filters=\"sRGB\"><feColorMatrix type=\"matrix\" '\n"
+    "            + 'values=\"0 0 0 0 1  0 0 0 0 0  0 0 0 0 0  0 0 0 1 0\"/></filter>';\n"
+    "        document.body.appendChild(svg);\n"
+    "    }\n"
+    "    const sheet = document.createElement(\"canvas\");\n"
+    "    sheet.width = sheet.height = 16;\n"
+    "    const s = sheet.getContext(\"2d\");\n"
+    "    s.fillStyle = \"#ffffff\";\n"
+    "    s.fillRect(0, 0, 16, 16);\n"
+    "    const target = document.createElement(\"canvas\");\n"
+    "    target.width = target.height = 16;\n"
+    "    const t = target.getContext(\"2d\");\n"
+    "    const copy = document.createElement(\"canvas\");\n"
+    "    copy.width = copy.height = 16;\n"
+    "    window.orderTest = { target: target, bitmap: null, pending: false };\n"
+    "    const glyph = function () {\n"
+    "        t.filter = \"url('#order_test')\";\n"
+    "        t.drawImage(sheet, 0, 0, 8, 8, 4, 4, 8, 8);\n"
+    "        t.filter = \"none\";\n"
+    "    };\n"
+    "    const ops = {\n"
+    "        glyph: glyph,\n"
+    "        halfGlyph: function () { t.globalAlpha = 0.5; glyph(); t.globalAlpha = 1; },\n"
+    "        smallGlyph: function () { t.setTransform(0.5, 0, 0, 0.5, 0, 0); glyph(); t.setTransform(1, 0, 0, 1, 0, 0); },\n"
+    "        largeGlyph: function () { t.setTransform(2, 0, 0, 2, -8, -8); glyph(); t.setTransform(1, 0, 0, 1, 0, 0); },\n"
+    "        fill: function () { t.fillStyle = \"#0000ff\"; t.fillRect(6, 6, 4, 4); },\n"
+    "        clipLeft: function () { t.save(); t.beginPath(); t.rect(0, 0, 8, 16); t.clip(); },\n"
+    "        restore: function () { t.restore(); },\n"
+    "        resize: function () { target.width = 16; },\n"
+    "        copy: function () { copy.getContext(\"2d\").drawImage(target, 0, 0); window.orderTest.target = copy; },\n"
+    "        bitmap: function () {\n"
+    "            window.orderTest.pending = true;\n"
+    "            createImageBitmap(target).then(function (b) { window.orderTest.bitmap = b; window.orderTest.pending = false; });\n"
+    "        }\n"
+    "    };\n"
+    "    for (const step of steps) ops[step]();\n"
+    "    return steps.length;\n"
+    "})";
+
+// The canvas OrderScript drew (or its copy, or the bitmap taken of it) at (1, 1), (5, 5), (7, 7)
+// and (10, 5): r (red), h (red at half strength), b (blue), . (nothing) or ? (anything else);
+// empty while the bitmap is still on its way.
+const char ReadScript[] =
+    "(function () {\n"
+    "    let frame = document.getElementById(\"order_reader\");\n"
+    "    if (!frame) {\n"
+    "        frame = document.createElement(\"iframe\");\n"
+    "        frame.id = \"order_reader\";\n"
+    "        frame.style.display = \"none\";\n"
+    "        document.body.appendChild(frame);\n"
+    "    }\n"
+    "    const test = window.orderTest;\n"
+    "    if (test.pending) return \"\";\n"
+    "    const read = document.createElement(\"canvas\");\n"
+    "    read.width = read.height = 16;\n"
+    "    const native = frame.contentWindow.CanvasRenderingContext2D.prototype;\n"
+    "    const r = read.getContext(\"2d\");\n"
+    "    native.drawImage.call(r, test.bitmap || test.target, 0, 0);\n"
+    "    const d = native.getImageData.call(r, 0, 0, 16, 16).data;\n"
+    "    const at = function (x, y) {\n"
+    "        const i = (y * 16 + x) * 4, a = d[i + 3];\n"
+    "        if (a === 0) return \".\";\n"
+    "        if (d[i] > 240 && d[i + 1] < 16 && d[i + 2] < 16) return a > 240 ? \"r\" : Math.abs(a - 128) < 16 ? \"h\" : \"?\";\n"
+    "        return d[i] < 16 && d[i + 1] < 16 && d[i + 2] > 240 && a > 240 ? \"b\" : \"?\";\n"
+    "    };\n"
+    "    return at(1, 1) + at(5, 5) + at(7, 7) + at(10, 5);\n"
+    "})()";
+
 // Draws 240 parts of 100×100 pixels, each in a colour of its own, through a colour matrix that
 // swaps red and blue (more than the page keeps coloured at once), every third one scaled down,
 // then the first ten again. Returns "ok" or the first parts whose corners or centre came out wrong.
@@ -515,6 +591,45 @@ private Q_SLOTS:
             QVERIFY(play(swf::solidMovie(toRgb(Background))));
         const QByteArray list = QJsonDocument(QJsonArray::fromStringList(steps)).toJson(QJsonDocument::Compact);
         QCOMPARE(scriptResult(QString::fromUtf8(SheetScript + ('(' + list + ')'))), shown);
+    }
+
+    // Coloured copies come out where and as the emulator drew them, in its order: under what
+    // it draws over them, over what it drew before, inside the clip they were drawn in, with the
+    // canvas's opacity and transform, in a copy or bitmap taken of the canvas, and gone when the
+    // canvas is cleared by setting its size. Read at (1, 1), (5, 5), (7, 7) and (10, 5): r (red),
+    // h (half red), b (blue), . (nothing).
+    void colouredCopiesKeepTheirOrder_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+
+        auto steps = [](const char *list) { return QString::fromLatin1(list).split(u' '); };
+        QTest::newRow("a glyph alone") << steps("glyph") << ".rrr";
+        QTest::newRow("drawn over by a fill") << steps("glyph fill") << ".rbr";
+        QTest::newRow("drawn over a fill") << steps("fill glyph") << ".rrr";
+        QTest::newRow("half opaque") << steps("halfGlyph") << ".hhh";
+        QTest::newRow("made smaller by the transform") << steps("smallGlyph") << ".r..";
+        QTest::newRow("made larger by the transform") << steps("largeGlyph") << "rrrr";
+        QTest::newRow("inside a clip, restored at once") << steps("clipLeft glyph restore") << ".rr.";
+        QTest::newRow("inside a clip, restored later") << steps("clipLeft glyph fill restore") << ".rb.";
+        QTest::newRow("canvas cleared by its size") << steps("glyph resize") << "....";
+        QTest::newRow("drawn again after the clear") << steps("glyph resize glyph") << ".rrr";
+        QTest::newRow("canvas copied") << steps("glyph copy") << ".rrr";
+        QTest::newRow("bitmap taken") << steps("glyph bitmap") << ".rrr";
+    }
+
+    void colouredCopiesKeepTheirOrder()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+
+        if (!m_played)
+            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        const QByteArray list = QJsonDocument(QJsonArray::fromStringList(steps)).toJson(QJsonDocument::Compact);
+        QCOMPARE(scriptResult(QString::fromUtf8(OrderScript + ('(' + list + ')'))), QString::number(steps.size()));
+        QString read;
+        QVERIFY(QTest::qWaitFor([&] { return !(read = scriptResult(QString::fromLatin1(ReadScript))).isEmpty(); }, 10000));
+        QCOMPARE(read, shown);
     }
 
     // Coloured copies share a few sheets of the page's own: each comes out in its own colour up
