@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMimeDatabase>
+#include <QPromise>
+#include <QThreadPool>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -20,6 +23,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <memory>
 #include <utility>
 
 namespace player {
@@ -99,7 +103,11 @@ private:
         // and movies of every version get their generic device fonts named so that the engine
         // draws them with Chinese characters.
         if (mime == "application/x-shockwave-flash") {
-            if (file->size() <= MaxAdaptedMovie) {
+            if (std::optional<QFuture<QByteArray>> prepared = Engine::instance().takePreparedMovie(path)) {
+                replyWhenPrepared(job, mime, *prepared, file);
+                return;
+            }
+            if (file->size() <= Engine::MaxAdaptedMovie) {
                 replyWith(job, mime, adaptLegacyMovie(file->readAll()));
                 return;
             }
@@ -116,9 +124,6 @@ private:
     // Text files larger than this are served as they are.
     static constexpr qint64 MaxConvertedText = 16 * 1024 * 1024;
 
-    // Larger movies are served as they are.
-    static constexpr qint64 MaxAdaptedMovie = 64 * 1024 * 1024;
-
     // A text file of drive C:, not one of the engine's own files.
     static bool isLegacyText(const QString &path, const QByteArray &mime)
     {
@@ -129,6 +134,29 @@ private:
             return false;
         static const QMimeDatabase db;
         return mime.startsWith("text/") || db.mimeTypeForName(QString::fromLatin1(mime)).inherits(QStringLiteral("text/plain"));
+    }
+
+    // Replies with a prepared movie once it is ready; if it could not be read then, it is read
+    // now. (A job the page gives up on takes the watcher with it.)
+    static void replyWhenPrepared(QWebEngineUrlRequestJob *job, const QByteArray &mime,
+                                  const QFuture<QByteArray> &prepared, QFile *file)
+    {
+        const auto reply = [job, mime, file](const QByteArray &bytes) {
+            if (!bytes.isEmpty())
+                replyWith(job, mime, bytes);
+            else if (file->size() <= Engine::MaxAdaptedMovie)
+                replyWith(job, mime, adaptLegacyMovie(file->readAll()));
+            else
+                job->reply(mime, file);
+        };
+        if (prepared.isFinished()) {
+            reply(prepared.result());
+            return;
+        }
+        auto *watcher = new QFutureWatcher<QByteArray>(job);
+        QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, job,
+                         [watcher, reply] { reply(watcher->future().result()); });
+        watcher->setFuture(prepared);
     }
 
     static void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &mime, const QByteArray &bytes)
@@ -386,6 +414,37 @@ Engine::Engine() : QObject(QCoreApplication::instance())
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+}
+
+void Engine::prepareMovie(const QString &filePath)
+{
+    m_prepared.reset();
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() > MaxAdaptedMovie)
+        return;
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    m_prepared = Prepared{filePath, info.size(), info.lastModified(), promise->future()};
+    QThreadPool::globalInstance()->start([promise, filePath] {
+        QFile file(filePath);
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = adaptLegacyMovie(file.readAll());
+        promise->addResult(bytes);
+        promise->finish();
+    });
+}
+
+std::optional<QFuture<QByteArray>> Engine::takePreparedMovie(const QString &filePath)
+{
+    if (!m_prepared || m_prepared->path != filePath)
+        return std::nullopt;
+    Prepared prepared = std::move(*m_prepared);
+    m_prepared.reset();
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() != prepared.size || info.lastModified() != prepared.modified)
+        return std::nullopt;
+    return prepared.bytes;
 }
 
 QString Engine::engineDir()

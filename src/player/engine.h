@@ -3,11 +3,15 @@
 // program's own URL scheme and lets nothing else through: no network request ever leaves it.
 #pragma once
 
+#include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QPointer>
 #include <QWebEnginePage>
+
+#include <optional>
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -111,6 +115,16 @@ public:
     // Links a movie opens: http and https go to the user's default browser, the rest is refused.
     static void openLink(const QUrl &url);
 
+    // Reads the movie file at filePath (a file of drive C:) and adapts it for the emulator on a
+    // worker thread, while the page makes the emulator's instance for it: when the page then
+    // asks for the movie, it is ready. Only the latest movie is kept, until it is asked for.
+    void prepareMovie(const QString &filePath);
+    // The movie prepared from filePath, taken, if the file is still as it was when it was
+    // prepared. Its bytes are empty if the file could not be read then.
+    std::optional<QFuture<QByteArray>> takePreparedMovie(const QString &filePath);
+    // Movies larger than this are served as they are.
+    static constexpr qint64 MaxAdaptedMovie = 64 * 1024 * 1024;
+
 private:
     Engine();
     static Engine *&running();
@@ -119,6 +133,13 @@ private:
     QPointer<QWidget> m_parking;
     QWebEngineView *m_spare = nullptr;
     int m_pages = 0;
+    struct Prepared {
+        QString path;
+        qint64 size = 0;
+        QDateTime modified;
+        QFuture<QByteArray> bytes;
+    };
+    std::optional<Prepared> m_prepared;
 };
 
 } // namespace player

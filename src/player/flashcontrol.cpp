@@ -149,6 +149,7 @@ void FlashControl::setMovie(const QString &windowsPath)
     }
     if (!m_page)
         return;  // released: the window is closing
+    Engine::instance().prepareMovie(resolved.filePath);
     m_pendingUrl = url.toString(QUrl::FullyEncoded);
     setShowing(Showing::Movie);
     m_stack->setCurrentWidget(m_view);

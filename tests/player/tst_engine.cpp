@@ -5,16 +5,23 @@
 #include "player/engine.h"
 #include "player/flashcontrol.h"
 #include "player/playerwindow.h"
+#include "player/swfrewrite.h"
 #include "support/fixtures.h"
 #include "swf/swfwriter.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 using namespace testing;
@@ -52,6 +59,47 @@ const char PixelAtReport[] =
     "    return report.apply(this, arguments);"
     "  };"
     "})();";
+const QString Prepared = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70332.swf");
+const QString OtherPrepared = QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Startup\\sx11\\qs\\03\\70333.swf");
+
+// The bytes as "length:FNV-1a hash", as the page computes them.
+QString digest(const QByteArray &bytes)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : bytes)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    return QStringLiteral("%1:%2").arg(bytes.size()).arg(hash);
+}
+
+// What the page is given for a URL of the program's scheme, as digest() has it.
+QString fetchedInPage(FlashControl *control, const QString &url)
+{
+    const QString start = QStringLiteral(
+        "window.zandariFetched = undefined;"
+        "(function () {"
+        "  const xhr = new XMLHttpRequest();"
+        "  xhr.open('GET', %1, true);"
+        "  xhr.responseType = 'arraybuffer';"
+        "  xhr.onload = function () {"
+        "    const bytes = new Uint8Array(xhr.response);"
+        "    let hash = 2166136261;"
+        "    for (const b of bytes) hash = Math.imul(hash ^ b, 16777619) >>> 0;"
+        "    window.zandariFetched = bytes.length + ':' + hash;"
+        "  };"
+        "  xhr.onerror = function () { window.zandariFetched = 'error'; };"
+        "  xhr.send();"
+        "})();").arg(QString::fromUtf8(QJsonDocument(QJsonArray{url}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+    control->page()->runJavaScript(start);
+    // (An answer may come after this returns: it goes to a string of its own.)
+    const auto result = std::make_shared<QString>();
+    (void)QTest::qWaitFor([&] {
+        control->page()->runJavaScript(QStringLiteral("window.zandariFetched || ''"),
+                                       [result](const QVariant &v) { *result = v.toString(); });
+        QTest::qWait(50);
+        return !result->isEmpty();
+    }, 10000);
+    return *result;
+}
 } // namespace
 
 class EngineTest : public QObject {
@@ -179,6 +227,60 @@ private Q_SLOTS:
         QVERIFY(frames.wait(20000));
         QVERIFY2(sinceLoad.elapsed() < 3000, qPrintable(QStringLiteral("first frame after %1 ms").arg(sinceLoad.elapsed())));
         QVERIFY(waitForColour(control, QColor(20, 160, 60), 1000));
+    }
+
+    // A lesson is read and adapted while the page makes the emulator's instance for it. The page
+    // is given the file as it is when it asks for it: a file changed since (in size, or only in
+    // its time) is read again, and so is a movie prepared before another one, or asked for a
+    // second time.
+    void movieIsServedAsItIsWhenAskedFor_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "none";
+        QTest::newRow("rewritten, another size") << "resized";
+        QTest::newRow("rewritten, same size, later time") << "touched";
+        QTest::newRow("another movie prepared since") << "other";
+        QTest::newRow("asked for twice") << "twice";
+    }
+
+    void movieIsServedAsItIsWhenAskedFor()
+    {
+        QFETCH(QString, change);
+
+        openMainWindow();
+        player::playMovie(LessonA);
+        FlashControl *control = movieControl(QStringLiteral("flash"));
+        QVERIFY(waitForColour(control, QColor(0, 150, 250)));  // nothing more on its way
+
+        const QString path = m_drive->put(Prepared, swf::solidMovie({200, 0, 0}));
+        player::Engine::instance().prepareMovie(path);
+        QThreadPool::globalInstance()->waitForDone();  // prepared from the file as it was
+        if (change == QStringLiteral("resized")) {
+            m_drive->put(Prepared, slowMovie(QColor(0, 0, 200)));
+        } else if (change == QStringLiteral("touched")) {
+            const QByteArray same = swf::solidMovie({0, 200, 0});
+            QCOMPARE(same.size(), swf::solidMovie({200, 0, 0}).size());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QDateTime before = file.fileTime(QFileDevice::FileModificationTime);
+            QVERIFY(file.write(same) == same.size() && file.flush());
+            QVERIFY(file.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
+        } else if (change == QStringLiteral("other")) {
+            // Alike in size and time: only its name tells it apart.
+            const QString other = m_drive->put(OtherPrepared, swf::solidMovie({0, 0, 0}));
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.size() == QFileInfo(path).size());
+            QVERIFY(file.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime));
+            file.close();
+            player::Engine::instance().prepareMovie(other);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString expected = digest(player::adaptLegacyMovie(file.readAll()));
+        const QString url = player::Engine::movieUrl(Prepared).toString(QUrl::FullyEncoded);
+        QCOMPARE(fetchedInPage(control, url), expected);
+        if (change == QStringLiteral("twice"))
+            QCOMPARE(fetchedInPage(control, url), expected);
     }
 
     void enginePanicBecomesTheControlsMessage()
