@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The reference: Debian's Chromium, headless, playing the same SWF movies with the same Ruffle
-build from a plain page served on the loopback interface. Prints medians as JSON.
+build from a plain page served on the loopback interface, each at the size the program shows it
+(the intro at --intro-stage, the lessons at --stage, in CSS pixels; 550x400 when not given).
+Prints medians as JSON.
 
-    reference.py --runs N --drive DIR --ruffle DIR
+    reference.py --runs N --drive DIR --ruffle DIR [--intro-stage WxH] [--stage WxH]
 """
 import argparse
 import functools
@@ -20,7 +22,7 @@ import time
 from urllib.parse import quote
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8">
-<style>html,body{margin:0;background:#fff} ruffle-player{width:550px;height:400px;display:block}</style>
+<style>html,body{margin:0;background:#fff} ruffle-player{display:block}</style>
 <script>window.RufflePlayer={config:{polyfills:false,splashScreen:false,unmuteOverlay:"hidden",
 letterbox:"off",logLevel:"error",publicPath:"/ruffle/",warnOnUnsupportedContent:false}};</script>
 <script>
@@ -31,9 +33,11 @@ letterbox:"off",logLevel:"error",publicPath:"/ruffle/",warnOnUnsupportedContent:
 <script>
 const lessons = %(lessons)s;
 let player = null;
-function show(url, done) {
+function show(url, size, done) {
   if (player) player.remove();
   player = window.RufflePlayer.newest().createPlayer();
+  player.style.width = size[0] + "px";
+  player.style.height = size[1] + "px";
   document.body.appendChild(player);
   const p = player, t0 = performance.now();
   p.addEventListener("loadeddata", () => {
@@ -44,14 +48,14 @@ function show(url, done) {
 }
 function later(ms, f) { setTimeout(f, ms); }
 window.addEventListener("load", () => {
-  show("%(intro)s", () => {
+  show("%(intro)s", %(introStage)s, () => {
     console.log("REF intro-frame 0");
-    later(2300, () => show(lessons[0], (ms) => {
+    later(2300, () => show(lessons[0], %(stage)s, (ms) => {
       console.log("REF first-click-ms " + ms);
       let i = 1;
       const next = () => {
         if (i >= lessons.length) { console.log("REF settled 0"); return; }
-        later(400, () => show(lessons[i++], (ms) => { console.log("REF click-ms " + ms); next(); }));
+        later(400, () => show(lessons[i++], %(stage)s, (ms) => { console.log("REF click-ms " + ms); next(); }));
       };
       next();
     }));
@@ -59,6 +63,12 @@ window.addEventListener("load", () => {
 });
 </script></head><body></body></html>
 """
+
+
+def size(text):
+    """"WxH" as [W, H]."""
+    w, h = text.lower().split("x")
+    return [int(w), int(h)]
 
 
 def first_frame_watch():
@@ -125,11 +135,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def one_run(chromium, site, port):
+def one_run(chromium, site, port, window):
     profile = tempfile.mkdtemp(prefix="ref-profile-")
     cmd = [chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--disable-quic", "--autoplay-policy=no-user-gesture-required", "--window-size=800,600",
+           "--disable-quic", "--autoplay-policy=no-user-gesture-required", "--window-size=%d,%d" % window,
            "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
            "http://127.0.0.1:%d/ref.html" % port]
     figures = {}
@@ -172,6 +182,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--drive", required=True)
     ap.add_argument("--ruffle", required=True)
+    ap.add_argument("--intro-stage", default="550x400", type=size)
+    ap.add_argument("--stage", default="550x400", type=size)
     args = ap.parse_args()
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     if not chromium:
@@ -184,13 +196,16 @@ def main():
     with open(os.path.join(args.drive, "order.txt"), encoding="utf-8") as f:
         movies = ["/c/" + "/".join(map(quote, line.strip().split("/"))) for line in f if line.strip()]
     with open(os.path.join(site, "ref.html"), "w", encoding="utf-8") as f:
-        f.write(PAGE % {"lessons": json.dumps(movies[1:]), "intro": movies[0], "watch": first_frame_watch()})
+        f.write(PAGE % {"lessons": json.dumps(movies[1:]), "intro": movies[0], "watch": first_frame_watch(),
+                        "introStage": json.dumps(args.intro_stage), "stage": json.dumps(args.stage)})
+    # A window that holds the larger player whole.
+    window = (max(800, args.intro_stage[0], args.stage[0]), max(600, args.intro_stage[1], args.stage[1]))
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     runs = []
     for i in range(args.runs):
-        runs.append(one_run(chromium, site, server.server_address[1]))
+        runs.append(one_run(chromium, site, server.server_address[1], window))
         print("reference run %d of %d done" % (i + 1, args.runs), file=sys.stderr)
     server.shutdown()
     shutil.rmtree(site, ignore_errors=True)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark: the program against the reference (Debian's Chromium, headless, same Ruffle build,
-# same movies, plain page on the loopback interface), on two drives: the light one (small static
-# movies) and the heavy one (real-size movies: photographs, sound, 240 animated frames, scripts).
+# same movies shown at the same sizes, plain page on the loopback interface), on two drives: the
+# light one (small static movies) and the heavy one (real-size movies: photographs, sound, 240
+# animated frames, scripts).
 # Prints medians side by side, with the goals the heavy figures are held to.
 #   bench/run.sh [RUNS [KINDS]]      (default 7 runs, KINDS "light heavy")
 set -euo pipefail
@@ -20,8 +21,12 @@ for kind in $kinds; do
     build/bench/zandari_bench --make-drive "$work/$kind" "$kind"
     echo "Measuring the program on the $kind drive ($runs runs)..." >&2
     build/bench/zandari_bench --runs "$runs" --drive "$work/$kind" 2>/dev/null | sed -n '/^{/,/^}/p' > "$work/$kind-ours.json"
-    echo "Measuring the reference on the $kind drive ($runs runs)..." >&2
-    python3 bench/reference.py --runs "$runs" --drive "$work/$kind" --ruffle build/ruffle > "$work/$kind-reference.json"
+    # The reference shows each movie at the size the program showed it.
+    stages=$(python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+print("--intro-stage %dx%d --stage %dx%d" % (d["intro-stage-width"], d["intro-stage-height"], d["stage-width"], d["stage-height"]))' "$work/$kind-ours.json")
+    echo "Measuring the reference on the $kind drive ($runs runs, $stages)..." >&2
+    python3 bench/reference.py --runs "$runs" --drive "$work/$kind" --ruffle build/ruffle $stages > "$work/$kind-reference.json"
 done
 
 python3 - "$work" $kinds <<'PY'

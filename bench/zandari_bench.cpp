@@ -228,6 +228,10 @@ int runOnce(int argc, char **argv)
         return 2;
     std::printf("intro-frame\n");
     std::fflush(stdout);
+    // The sizes the movies are shown at (the reference shows them at the same sizes).
+    const QSize introStage = controlOf(QStringLiteral("denglu"))->size();
+    say("intro-stage-width", introStage.width());
+    say("intro-stage-height", introStage.height());
     settle(800);
 
     // 进入 to the main window shown and exposed.
@@ -248,6 +252,10 @@ int runOnce(int argc, char **argv)
         settle(400);
         say("click-ms", clickLesson(slot));
     }
+
+    const QSize lessonStage = controlOf(QStringLiteral("flash"))->size();
+    say("stage-width", lessonStage.width());
+    say("stage-height", lessonStage.height());
 
     settle(3000);
     const qint64 self = QCoreApplication::applicationPid();
