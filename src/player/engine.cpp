@@ -23,6 +23,10 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <memory>
 #include <utility>
 
@@ -432,6 +436,11 @@ void Engine::prepareMovie(const QString &filePath)
             bytes = adaptLegacyMovie(file.readAll());
         promise->addResult(bytes);
         promise->finish();
+#ifdef __GLIBC__
+        // This thread's own heap would keep the buffers of the reading and adapting (several
+        // times the movie's size) for good; they go back to the system.
+        malloc_trim(0);
+#endif
     });
 }
 
