@@ -292,12 +292,16 @@ def play_lesson(label, movie_name):
                and find(ns, FRAME_ROLES, T["playerCaption"]) is not None
                and main_window_heard(ns))
 
-    def click_again():
+    def click_again(tries=3):
         # On a loaded machine the list can still be moving into place when the pointer clicks
-        # where it was seen: nothing was clicked. The label is looked up and clicked once more.
+        # where it was seen: nothing was clicked. The label is looked up where it is now and
+        # clicked again, every 20 s a few times, then the walk waits as for any other step.
         print(f"no player window 20 s after the click on {label!r}: clicking it again", flush=True)
         again = wait_for(f"the label {label!r}", lambda ns: find(ns, {"label"}, label) is not None)
         click(find(again, {"label"}, label))
+        if tries > 1:
+            return wait_for(f"the player window playing {movie_name!r}", playing, limit=20,
+                            or_else=lambda: click_again(tries - 1))
         return wait_for(f"the player window playing {movie_name!r}", playing)
 
     nodes = wait_for(f"the player window playing {movie_name!r}", playing, limit=20, or_else=click_again)

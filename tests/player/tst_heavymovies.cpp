@@ -277,6 +277,13 @@ private:
         return QTest::qWaitFor([&] { return done; }, 30000) ? result : QString();
     }
 
+    // Runs a script that takes a list of steps (a function of one argument) with these steps.
+    QString stepsResult(const char *script, const QStringList &steps)
+    {
+        const QByteArray list = QJsonDocument(QJsonArray::fromStringList(steps)).toJson(QJsonDocument::Compact);
+        return scriptResult(QString::fromUtf8(script + ('(' + list + ')')));
+    }
+
     // Waits until at least `minimum` dark pixels show in the stage area; the last grab.
     QImage waitForDarkPixels(const QRectF &stageArea, int minimum)
     {
@@ -589,8 +596,7 @@ private Q_SLOTS:
 
         if (!m_played)
             QVERIFY(play(swf::solidMovie(toRgb(Background))));
-        const QByteArray list = QJsonDocument(QJsonArray::fromStringList(steps)).toJson(QJsonDocument::Compact);
-        QCOMPARE(scriptResult(QString::fromUtf8(SheetScript + ('(' + list + ')'))), shown);
+        QCOMPARE(stepsResult(SheetScript, steps), shown);
     }
 
     // Coloured copies come out where and as the emulator drew them, in its order: under what
@@ -625,8 +631,7 @@ private Q_SLOTS:
 
         if (!m_played)
             QVERIFY(play(swf::solidMovie(toRgb(Background))));
-        const QByteArray list = QJsonDocument(QJsonArray::fromStringList(steps)).toJson(QJsonDocument::Compact);
-        QCOMPARE(scriptResult(QString::fromUtf8(OrderScript + ('(' + list + ')'))), QString::number(steps.size()));
+        QCOMPARE(stepsResult(OrderScript, steps), QString::number(steps.size()));
         QString read;
         QVERIFY(QTest::qWaitFor([&] { return !(read = scriptResult(QString::fromLatin1(ReadScript))).isEmpty(); }, 10000));
         QCOMPARE(read, shown);
