@@ -107,14 +107,11 @@ private:
         // and movies of every version get their generic device fonts named so that the engine
         // draws them with Chinese characters.
         if (mime == "application/x-shockwave-flash") {
-            if (std::optional<QFuture<QByteArray>> prepared = Engine::instance().takePreparedMovie(path)) {
+            if (std::optional<QFuture<QByteArray>> prepared = Engine::instance().takePreparedMovie(path))
                 replyWhenPrepared(job, mime, *prepared, file);
-                return;
-            }
-            if (file->size() <= Engine::MaxAdaptedMovie) {
-                replyWith(job, mime, adaptLegacyMovie(file->readAll()));
-                return;
-            }
+            else
+                replyWithMovie(job, mime, file);
+            return;
         } else if (isLegacyText(path, mime) && file->size() <= MaxConvertedText) {
             if (const std::optional<QByteArray> text = gbkTextAsUtf8(file->readAll())) {
                 replyWith(job, mime + "; charset=utf-8", *text);
@@ -148,10 +145,8 @@ private:
         const auto reply = [job, mime, file](const QByteArray &bytes) {
             if (!bytes.isEmpty())
                 replyWith(job, mime, bytes);
-            else if (file->size() <= Engine::MaxAdaptedMovie)
-                replyWith(job, mime, adaptLegacyMovie(file->readAll()));
             else
-                job->reply(mime, file);
+                replyWithMovie(job, mime, file);
         };
         if (prepared.isFinished()) {
             reply(prepared.result());
@@ -161,6 +156,15 @@ private:
         QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, job,
                          [watcher, reply] { reply(watcher->future().result()); });
         watcher->setFuture(prepared);
+    }
+
+    // Replies with the movie adapted, or as it is when it is too large for that.
+    static void replyWithMovie(QWebEngineUrlRequestJob *job, const QByteArray &mime, QFile *file)
+    {
+        if (file->size() <= Engine::MaxAdaptedMovie)
+            replyWith(job, mime, adaptLegacyMovie(file->readAll()));
+        else
+            job->reply(mime, file);
     }
 
     static void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &mime, const QByteArray &bytes)
