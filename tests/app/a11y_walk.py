@@ -297,6 +297,15 @@ def play_lesson(label, movie_name):
         # where it was seen: nothing was clicked. The label is looked up where it is now and
         # clicked again, every 20 s a few times, then the walk waits as for any other step.
         print(f"no player window 20 s after the click on {label!r}: clicking it again", flush=True)
+        # Where things were when the click was lost, for whoever reads a failed run.
+        for r, n, acc in snapshot() or []:
+            if r in FRAME_ROLES or (r == "label" and n == label):
+                try:
+                    e = extents(acc)
+                    print(f"  {r} {n!r} at {e.x},{e.y} size {e.width}x{e.height}", flush=True)
+                except Exception:
+                    pass
+        subprocess.run(["xdotool", "getmouselocation"])
         again = wait_for(f"the label {label!r}", lambda ns: find(ns, {"label"}, label) is not None)
         click(find(again, {"label"}, label))
         if tries > 1:

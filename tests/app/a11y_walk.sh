@@ -18,15 +18,32 @@ cat >"$work/inner.sh" <<EOI
 #!/usr/bin/env bash
 set -u
 cd "$work"
-openbox >openbox.log 2>&1 &
+# The window manager. Without it nothing is placed or maximised, and clicks land beside the
+# windows. It gives up at once when it cannot reach the display ("Failed to open the display"),
+# which happened while the X server was resetting after the accessibility bus's launcher had
+# left it (hence -noreset below): it is started again until it answers. Waits (with a generous
+# limit) for it and the accessibility bus.
+openbox >>openbox.log 2>&1 &
+wm=\$!
 /usr/libexec/at-spi-bus-launcher --launch-immediately >bus.log 2>&1 &
-# Wait (with a generous limit) for the window manager and the accessibility bus to answer.
+ready=
 for i in \$(seq 1 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
-    && dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 \
-    && break
+  if ! kill -0 "\$wm" 2>/dev/null; then
+    openbox >>openbox.log 2>&1 &
+    wm=\$!
+  fi
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+    && dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
+    ready=1
+    break
+  fi
   sleep 0.1
 done
+if [ -z "\$ready" ]; then
+  echo "FAIL: no window manager or accessibility bus after 60 s"
+  tail -n 20 openbox.log bus.log
+  exit 1
+fi
 # The desktop's screen saver, played by a stand-in that records what the program asks of it.
 /usr/bin/python3 "$here/fake_screensaver.py" "$work/screensaver.log" &
 for i in \$(seq 1 600); do grep -q ready "$work/screensaver.log" 2>/dev/null && break; sleep 0.1; done
@@ -42,4 +59,4 @@ EOI
 chmod +x "$work/inner.sh"
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 unset QT_QPA_PLATFORM
-timeout 600 xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- "$work/inner.sh"
+timeout 600 xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' dbus-run-session -- "$work/inner.sh"
