@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringEncoder>
 #include <QPainter>
 #include <QtEndian>
@@ -191,6 +192,91 @@ const char ReadScript[] =
     "    };\n"
     "    return at(1, 1) + at(5, 5) + at(7, 7) + at(10, 5);\n"
     "})()";
+
+// Fills a shape with a pattern of a 40×30 bitmap that does not repeat, over a grey ground, on a
+// 64×64 canvas of the page, and the same with the engine's own calls (from a frame of the page's
+// own) on another: {"fast": fills the page drew as images, "diff": the largest difference of a
+// channel, "shown": pixels where the bitmap shows}. The steps set the scene before the fill.
+const char PatternScript[] =
+    "(function (steps) {\n"
+    "    let frame = document.getElementById(\"pattern_native\");\n"
+    "    if (!frame) {\n"
+    "        frame = document.createElement(\"iframe\");\n"
+    "        frame.id = \"pattern_native\";\n"
+    "        frame.style.display = \"none\";\n"
+    "        document.body.appendChild(frame);\n"
+    "    }\n"
+    "    const native = frame.contentWindow.CanvasRenderingContext2D.prototype;\n"
+    "    const nativePattern = frame.contentWindow.CanvasPattern.prototype;\n"
+    "    const page = CanvasRenderingContext2D.prototype;\n"
+    "    const bitmap = document.createElement(\"canvas\");\n"
+    "    bitmap.width = 40;\n"
+    "    bitmap.height = 30;\n"
+    "    const b = bitmap.getContext(\"2d\");\n"
+    "    for (let y = 0; y < 30; ++y)\n"
+    "        for (let x = 0; x < 40; ++x) {\n"
+    "            b.fillStyle = \"rgb(\" + (x * 6) + \",\" + (y * 8) + \",\" + ((x + y) % 2 ? 200 : 40) + \")\";\n"
+    "            native.fillRect.call(b, x, y, 1, 1);\n"
+    "        }\n"
+    "    const draw = function (calls) {\n"
+    "        const canvas = document.createElement(\"canvas\");\n"
+    "        canvas.width = canvas.height = 64;\n"
+    "        const c = canvas.getContext(\"2d\");\n"
+    "        c.fillStyle = \"#808080\";\n"
+    "        native.fillRect.call(c, 0, 0, 64, 64);\n"
+    "        const source = bitmap;\n"
+    "        let repetition = \"no-repeat\", path = new Path2D(), rule;\n"
+    "        path.rect(6, 4, 50, 40);\n"
+    "        let useCurrentPath = false, after = null;\n"
+    "        for (const step of steps) {\n"
+    "            if (step === \"smooth\") c.imageSmoothingEnabled = true;\n"
+    "            else if (step === \"sharp\") c.imageSmoothingEnabled = false;\n"
+    "            else if (step === \"beyond\") { path = new Path2D(); path.rect(0, 0, 64, 64); }\n"
+    "            else if (step === \"hole\") { path = new Path2D(); path.rect(2, 2, 60, 60); path.rect(20, 20, 20, 20); rule = \"evenodd\"; }\n"
+    "            else if (step === \"current\") useCurrentPath = true;\n"
+    "            else if (step === \"half\") c.globalAlpha = 0.5;\n"
+    "            else if (step === \"rotated\") c.setTransform(0.8, 0.5, -0.5, 0.8, 24, 2);\n"
+    "            else if (step === \"repeat\") repetition = \"repeat\";\n"
+    "            else if (step === \"under\") { native.clearRect.call(c, 0, 0, 32, 64); c.globalCompositeOperation = \"destination-over\"; }\n"
+    "            else if (step === \"drawnInto\") after = function () { b.fillStyle = \"#ff00ff\"; calls.fillRect.call(b, 0, 0, 40, 30); };\n"
+    "            else if (step === \"resized\") after = function () { bitmap.width = 20; };\n"
+    "        }\n"
+    "        const pattern = calls.createPattern.call(c, source, repetition);\n"
+    "        calls.setTransform.call(pattern, new DOMMatrix([1.3137, 0, 0, 0.9173, 7, 5]));\n"
+    "        c.fillStyle = pattern;\n"
+    "        if (after) after();\n"
+    "        if (useCurrentPath) { c.beginPath(); c.rect(6, 4, 50, 40); calls.fill.call(c); }\n"
+    "        else if (rule) calls.fill.call(c, path, rule);\n"
+    "        else calls.fill.call(c, path);\n"
+    "        if (steps.includes(\"drawnInto\") || steps.includes(\"resized\")) {\n"
+    "            bitmap.width = 40;\n"
+    "            for (let y = 0; y < 30; ++y)\n"
+    "                for (let x = 0; x < 40; ++x) {\n"
+    "                    b.fillStyle = \"rgb(\" + (x * 6) + \",\" + (y * 8) + \",\" + ((x + y) % 2 ? 200 : 40) + \")\";\n"
+    "                    native.fillRect.call(b, x, y, 1, 1);\n"
+    "                }\n"
+    "        }\n"
+    "        return native.getImageData.call(c, 0, 0, 64, 64).data;\n"
+    "    };\n"
+    "    const before = window.zandariPatterns ? window.zandariPatterns.drawn : 0;\n"
+    "    const ours = draw({ createPattern: page.createPattern, setTransform: CanvasPattern.prototype.setTransform,\n"
+    "                        fill: page.fill, fillRect: page.fillRect });\n"
+    "    const fast = (window.zandariPatterns ? window.zandariPatterns.drawn : 0) - before;\n"
+    "    const theirs = draw({ createPattern: native.createPattern, setTransform: nativePattern.setTransform,\n"
+    "                          fill: native.fill, fillRect: native.fillRect });\n"
+    "    // Pixels on the bitmap's own edge are left out: there the engine fades the last row of the\n"
+    "    // bitmap out over a pixel, the image is cut at its edge (both half covered).\n"
+    "    const toBitmap = (steps.includes(\"rotated\") ? new DOMMatrix([0.8, 0.5, -0.5, 0.8, 24, 2]) : new DOMMatrix())\n"
+    "        .multiply(new DOMMatrix([1.3137, 0, 0, 0.9173, 7, 5])).inverse();\n"
+    "    let diff = 0, shown = 0;\n"
+    "    for (let i = 0; i < ours.length; i += 4) {\n"
+    "        const at = toBitmap.transformPoint(new DOMPoint((i / 4) % 64 + 0.5, Math.floor(i / 256) + 0.5));\n"
+    "        const edge = Math.min(Math.abs(at.x), Math.abs(at.x - 40), Math.abs(at.y), Math.abs(at.y - 30)) < 1.5;\n"
+    "        if (!edge) for (let k = 0; k < 4; ++k) diff = Math.max(diff, Math.abs(ours[i + k] - theirs[i + k]));\n"
+    "        if (Math.abs(theirs[i] - 128) + Math.abs(theirs[i + 1] - 128) + Math.abs(theirs[i + 2] - 128) > 24) ++shown;\n"
+    "    }\n"
+    "    return JSON.stringify({ fast: fast, diff: diff, shown: shown });\n"
+    "})";
 
 // Draws 240 parts of 100×100 pixels, each in a colour of its own, through a colour matrix that
 // swaps red and blue (more than the page keeps coloured at once), every third one scaled down,
@@ -635,6 +721,43 @@ private Q_SLOTS:
         QString read;
         QVERIFY(QTest::qWaitFor([&] { return !(read = scriptResult(QString::fromLatin1(ReadScript))).isEmpty(); }, 10000));
         QCOMPARE(read, shown);
+    }
+
+    // A shape filled with a bitmap that does not repeat (a photograph on the stage) is drawn by
+    // the page as the bitmap through the shape's outline, which is far cheaper here than the
+    // pattern; the pixels come out as the engine's own fill makes them. A bitmap changed since
+    // its pattern was made, and fills the page cannot draw alike, are left to the engine.
+    void bitmapPatternsComeOutAsTheEngineDrawsThem_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("fast");
+        QTest::addColumn<int>("tolerance");
+
+        auto steps = [](const char *list) { return QString::fromLatin1(list).split(u' ', Qt::SkipEmptyParts); };
+        QTest::newRow("scaled, sharp") << steps("sharp") << 1 << 2;
+        QTest::newRow("scaled, smoothed") << steps("smooth") << 1 << 20;
+        QTest::newRow("shape beyond the bitmap") << steps("smooth beyond") << 1 << 20;
+        QTest::newRow("turned, with a hole (even-odd)") << steps("smooth rotated hole") << 1 << 20;
+        QTest::newRow("the current path") << steps("sharp current") << 1 << 2;
+        QTest::newRow("half opaque") << steps("smooth half") << 1 << 20;
+        QTest::newRow("bitmap drawn into since") << steps("smooth drawnInto") << 0 << 0;
+        QTest::newRow("bitmap resized since") << steps("smooth resized") << 0 << 0;
+        QTest::newRow("repeating pattern") << steps("smooth repeat") << 0 << 0;
+        QTest::newRow("drawn under what is there") << steps("smooth under") << 0 << 0;
+    }
+
+    void bitmapPatternsComeOutAsTheEngineDrawsThem()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, fast);
+        QFETCH(int, tolerance);
+
+        if (!m_played)
+            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        const QJsonObject result = QJsonDocument::fromJson(stepsResult(PatternScript, steps).toUtf8()).object();
+        QCOMPARE(result.value(QStringLiteral("fast")).toInt(-1), fast);
+        QVERIFY2(result.value(QStringLiteral("shown")).toInt() > 300, qPrintable(QJsonDocument(result).toJson()));
+        QVERIFY2(result.value(QStringLiteral("diff")).toInt(999) <= tolerance, qPrintable(QJsonDocument(result).toJson()));
     }
 
     // Coloured copies share a few sheets of the page's own: each comes out in its own colour up
