@@ -6,6 +6,8 @@
 #include "player/flashstate.h"
 #include "support/fixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -824,6 +826,41 @@ private Q_SLOTS:
         QVERIFY(waitForColour(m_control, square, 20000, end.x(), end.y()));
         QVERIFY(showsAt({40, 120}, Background));
         QCOMPARE(m_control->showing(), FlashControl::Showing::Movie);
+    }
+
+    // The engine asks for gamepads at every frame; lessons take none, and no thread of the
+    // program polls the system's gamepads for it while a movie plays.
+    void nothingPollsForGamepads()
+    {
+        const QColor square(40, 160, 60);
+        swf::Movie movie(6, StageWidth, StageHeight, 24);
+        movie.setBackground(toRgb(Background));
+        const int shape = movie.defineRect(0, 0, 40, 40, toRgb(square));
+        for (int frame = 0; frame < 24; ++frame) {
+            const swf::Placement at{20.0 + frame * 10, 100};
+            if (frame == 0)
+                movie.place(shape, 1, at);
+            else
+                movie.move(1, at);
+            movie.showFrame();
+        }
+        QVERIFY(play(movie.bytes(true)));
+        // Two passes over its frames: the engine has asked many times by then.
+        const QPointF end = fraction({270, 120});
+        QVERIFY(waitForColour(m_control, square, 20000, end.x(), end.y()));
+        const QPointF start = fraction({40, 120});
+        QVERIFY(waitForColour(m_control, square, 20000, start.x(), start.y()));
+        QVERIFY(waitForColour(m_control, square, 20000, end.x(), end.y()));
+        const auto polling = [] {
+            const QDir tasks(QStringLiteral("/proc/self/task"));
+            for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+                if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Gamepad polling")
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!QTest::qWaitFor(polling, 2000));
     }
 };
 
