@@ -829,6 +829,108 @@ private Q_SLOTS:
         QCOMPARE(m_control->showing(), FlashControl::Showing::Movie);
     }
 
+    // What the page fetches from the program's scheme arrives whole and with its type (the
+    // emulator compiles its WebAssembly only when it comes as "application/wasm"), also the
+    // WebAssembly the page hands over without copying it.
+    void fetchedFilesArriveWhole_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("type");
+
+        const QDir engine(player::Engine::engineDir());
+        const QStringList builds = engine.entryList({QStringLiteral("*.wasm")}, QDir::Files);
+        QVERIFY(!builds.isEmpty());
+        for (const QString &name : builds)
+            QTest::newRow(qPrintable(QStringLiteral("WebAssembly ") + name))
+                << QStringLiteral("zandari://local/app/ruffle/") + name << engine.filePath(name)
+                << QStringLiteral("application/wasm");
+        // A movie of two bitmaps, a few hundred kB: its bytes come as they are on the drive.
+        swf::Movie movie(6, StageWidth, StageHeight, 12);
+        for (int i = 0; i < 2; ++i) {
+            QImage noise(256, 256, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, qRgb((x * 37 + y * 11 + i) & 255, (x * y + 7 * i) & 255, (x ^ y) & 255));
+            movie.place(movie.defineBitmapShape(movie.defineBitmap(noise), 256, 256, 160, 120), i + 1);
+        }
+        movie.showFrame();
+        const QString path = m_drive->put(QStringLiteral("c:\\heavy\\fetched.swf"), movie.bytes());
+        QTest::newRow("movie") << player::Engine::movieUrl(QStringLiteral("c:\\heavy\\fetched.swf")).toString()
+                               << path << QStringLiteral("application/x-shockwave-flash");
+    }
+
+    void fetchedFilesArriveWhole()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, file);
+        QFETCH(QString, type);
+
+        if (!m_played)
+            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QFile expected(file);
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        const QByteArray bytes = expected.readAll();
+        QVERIFY(bytes.size() > 100 * 1024);
+        quint32 hash = 2166136261u;  // FNV-1a, as the page computes it below
+        for (const char c : bytes)
+            hash = (hash ^ quint8(c)) * 16777619u;
+
+        const QString script = QStringLiteral(R"(
+            window.__fetched = null;
+            fetch(%1).then(async function (response) {
+                const reader = response.body.getReader();
+                let pieces = 0, size = 0, hash = 2166136261;
+                for (;;) {
+                    const { done, value } = await reader.read();
+                    if (done) break;
+                    ++pieces;
+                    size += value.byteLength;
+                    for (let i = 0; i < value.length; ++i) hash = Math.imul(hash ^ value[i], 16777619) >>> 0;
+                }
+                window.__fetched = JSON.stringify({ status: response.status, type: response.headers.get("Content-Type"),
+                                                    pieces: pieces, size: size, hash: hash });
+            }, function (e) { window.__fetched = JSON.stringify({ error: String(e) }); });
+        )").arg(QString::fromUtf8(QJsonDocument(QJsonArray{url}).toJson(QJsonDocument::Compact).mid(1).chopped(1)));
+        scriptResult(script + QStringLiteral("; 'started'"));
+        QString seen;
+        QVERIFY(QTest::qWaitFor([&] { return !(seen = scriptResult(QStringLiteral("window.__fetched"))).isEmpty(); }, 30000));
+        const QJsonObject result = QJsonDocument::fromJson(seen.toUtf8()).object();
+        QCOMPARE(result.value(QStringLiteral("status")).toInt(), 200);
+        QCOMPARE(result.value(QStringLiteral("type")).toString(), type);
+        QCOMPARE(qint64(result.value(QStringLiteral("size")).toDouble()), qint64(bytes.size()));
+        QCOMPARE(quint32(result.value(QStringLiteral("hash")).toDouble()), hash);
+        QVERIFY2(result.value(QStringLiteral("pieces")).toInt() >= 1, qPrintable(seen));
+    }
+
+    // Where the page can make no WebGL context (no GPU, as here), the emulator asks for none when
+    // a movie starts: it goes to its canvas renderer at once, and the movie shows.
+    void noWebGlAskedForWithoutOne()
+    {
+        if (!m_played)
+            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QCOMPARE(scriptResult(QStringLiteral(R"(
+            (function () {
+                const c = document.createElement("canvas");
+                return c.getContext("webgl2") || c.getContext("webgl") ? "webgl" : "none";
+            })())")), QStringLiteral("none"));
+        QCOMPARE(scriptResult(QStringLiteral(R"(
+            window.__webglAsked = 0;
+            (function () {
+                const getContext = HTMLCanvasElement.prototype.getContext;
+                HTMLCanvasElement.prototype.getContext = function (type) {
+                    if (/webgl/i.test(String(type))) ++window.__webglAsked;
+                    return getContext.apply(this, arguments);
+                };
+            })();
+            "hooked")")), QStringLiteral("hooked"));
+        const QColor colour(30, 140, 200);
+        m_drive->putMovie(QStringLiteral("c:\\heavy\\blue.swf"), toRgb(colour));
+        m_control->setMovie(QStringLiteral("c:\\heavy\\blue.swf"));
+        QVERIFY(waitForColour(m_control, colour, 20000));
+        QCOMPARE(scriptResult(QStringLiteral("String(window.__webglAsked)")), QStringLiteral("0"));
+    }
+
     // The engine asks for gamepads at every frame; lessons take none, and no thread of the
     // program polls the system's gamepads for it while a movie plays.
     void nothingPollsForGamepads()
