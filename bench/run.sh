@@ -17,23 +17,46 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
+# The program and the reference take turns, run by run: this machine's speed drifts by a third
+# and more within minutes, and a block of the program's runs followed by a block of the
+# reference's measured that drift as much as the two.
 for kind in $kinds; do
     build/bench/zandari_bench --make-drive "$work/$kind" "$kind"
-    echo "Measuring the program on the $kind drive ($runs runs)..." >&2
-    build/bench/zandari_bench --runs "$runs" --drive "$work/$kind" 2>/dev/null | sed -n '/^{/,/^}/p' > "$work/$kind-ours.json"
-    # The reference shows each movie at the size the program showed it.
-    stages=$(python3 -c 'import json, sys
+    stages=""
+    for i in $(seq 1 "$runs"); do
+        echo "Run $i of $runs on the $kind drive: the program, then the reference..." >&2
+        build/bench/zandari_bench --runs 1 --drive "$work/$kind" 2>/dev/null | sed -n '/^{/,/^}/p' > "$work/$kind-ours-$i.json"
+        # The reference shows each movie at the size the program showed it.
+        if [ -z "$stages" ]; then
+            stages=$(python3 -c 'import json, sys
 d = json.load(open(sys.argv[1]))
-print("--intro-stage %dx%d --stage %dx%d" % (d["intro-stage-width"], d["intro-stage-height"], d["stage-width"], d["stage-height"]))' "$work/$kind-ours.json")
-    echo "Measuring the reference on the $kind drive ($runs runs, $stages)..." >&2
-    python3 bench/reference.py --runs "$runs" --drive "$work/$kind" --ruffle build/ruffle $stages > "$work/$kind-reference.json"
+print("--intro-stage %dx%d --stage %dx%d" % (d["intro-stage-width"], d["intro-stage-height"], d["stage-width"], d["stage-height"]))' "$work/$kind-ours-$i.json")
+        fi
+        python3 bench/reference.py --runs 1 --drive "$work/$kind" --ruffle build/ruffle $stages > "$work/$kind-reference-$i.json"
+    done
 done
 
 python3 - "$work" $kinds <<'PY'
-import json, os, sys
+import glob, json, os, statistics, sys
 work, kinds = sys.argv[1], sys.argv[2:]
-data = {k: [json.load(open(os.path.join(work, "%s-%s.json" % (k, who)))) for who in ("ours", "reference")]
-        for k in kinds}
+
+def medians(kind, who):
+    """Each figure's median over the runs that gave it (a run that failed one gives -1 there; a
+    run that gave nothing is left out and said so)."""
+    runs = []
+    for f in sorted(glob.glob(os.path.join(work, "%s-%s-*.json" % (kind, who)))):
+        try:
+            runs.append(json.load(open(f)))
+        except ValueError:
+            print("%s: %s run %s gave no figures" % (kind, who, f.rsplit("-", 1)[1][:-5]), file=sys.stderr)
+    keys = {k for r in runs for k in r if k != "runs"}
+    out = {"runs": len(runs)}
+    for k in keys:
+        values = [r[k] for r in runs if k in r and r[k] >= 0]
+        out[k] = statistics.median(values) if values else -1
+    return out
+
+data = {k: [medians(k, who) for who in ("ours", "reference")] for k in kinds}
 rows = [("start-to-intro-frame-ms", "process start to intro first frame (ms)"),
         ("enter-ms", "进入 to main window shown (ms)"),
         ("first-click-ms", "lesson click to first frame, first click (ms)"),
