@@ -352,6 +352,9 @@ private:
             && waitForColour(m_control, Background, 20000, 0.02, 0.02);
     }
 
+    // The control's page is up with a movie in it: the one played before, else a plain one.
+    bool pageUp() { return m_played || play(swf::solidMovie(toRgb(Background))); }
+
     // Runs a script in the control's page and returns what it gave back as text (empty when it
     // gave nothing back within 30 s).
     QString scriptResult(const QString &script)
@@ -682,8 +685,7 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(QString, shown);
 
-        if (!m_played)
-            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QVERIFY(pageUp());
         QCOMPARE(stepsResult(SheetScript, steps), shown);
     }
 
@@ -717,8 +719,7 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(QString, shown);
 
-        if (!m_played)
-            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QVERIFY(pageUp());
         QCOMPARE(stepsResult(OrderScript, steps), QString::number(steps.size()));
         QString read;
         QVERIFY(QTest::qWaitFor([&] { return !(read = scriptResult(QString::fromLatin1(ReadScript))).isEmpty(); }, 10000));
@@ -755,8 +756,7 @@ private Q_SLOTS:
         QFETCH(int, fast);
         QFETCH(int, tolerance);
 
-        if (!m_played)
-            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QVERIFY(pageUp());
         const QJsonObject result = QJsonDocument::fromJson(stepsResult(PatternScript, steps).toUtf8()).object();
         QCOMPARE(result.value(QStringLiteral("fast")).toInt(-1), fast);
         QVERIFY2(result.value(QStringLiteral("shown")).toInt() > 300, qPrintable(QJsonDocument(result).toJson()));
@@ -768,8 +768,7 @@ private Q_SLOTS:
     // than the page keeps, the old ones are let go and made again when drawn again.
     void colouredCopiesShareSheets()
     {
-        if (!m_played)
-            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QVERIFY(pageUp());
         QCOMPARE(scriptResult(QString::fromLatin1(ManyPartsScript)), QStringLiteral("ok"));
     }
 
@@ -866,8 +865,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, type);
 
-        if (!m_played)
-            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QVERIFY(pageUp());
         QFile expected(file);
         QVERIFY(expected.open(QIODevice::ReadOnly));
         const QByteArray bytes = expected.readAll();
@@ -907,8 +905,7 @@ private Q_SLOTS:
     // a movie starts: it goes to its canvas renderer at once, and the movie shows.
     void noWebGlAskedForWithoutOne()
     {
-        if (!m_played)
-            QVERIFY(play(swf::solidMovie(toRgb(Background))));
+        QVERIFY(pageUp());
         QCOMPARE(scriptResult(QStringLiteral(R"(
             (function () {
                 const c = document.createElement("canvas");
