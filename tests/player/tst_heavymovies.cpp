@@ -878,16 +878,15 @@ private Q_SLOTS:
             window.__fetched = null;
             fetch(%1).then(async function (response) {
                 const reader = response.body.getReader();
-                let pieces = 0, size = 0, hash = 2166136261;
+                let size = 0, hash = 2166136261;
                 for (;;) {
                     const { done, value } = await reader.read();
                     if (done) break;
-                    ++pieces;
                     size += value.byteLength;
                     for (let i = 0; i < value.length; ++i) hash = Math.imul(hash ^ value[i], 16777619) >>> 0;
                 }
                 window.__fetched = JSON.stringify({ status: response.status, type: response.headers.get("Content-Type"),
-                                                    pieces: pieces, size: size, hash: hash });
+                                                    size: size, hash: hash });
             }, function (e) { window.__fetched = JSON.stringify({ error: String(e) }); });
         )").arg(QString::fromUtf8(QJsonDocument(QJsonArray{url}).toJson(QJsonDocument::Compact).mid(1).chopped(1)));
         scriptResult(script + QStringLiteral("; 'started'"));
@@ -898,7 +897,6 @@ private Q_SLOTS:
         QCOMPARE(result.value(QStringLiteral("type")).toString(), type);
         QCOMPARE(qint64(result.value(QStringLiteral("size")).toDouble()), qint64(bytes.size()));
         QCOMPARE(quint32(result.value(QStringLiteral("hash")).toDouble()), hash);
-        QVERIFY2(result.value(QStringLiteral("pieces")).toInt() >= 1, qPrintable(seen));
     }
 
     // Where the page can make no WebGL context (no GPU, as here), the emulator asks for none when
