@@ -142,21 +142,30 @@ void FlashControl::setMovie(const QString &windowsPath)
         showMessage(windowsPath, resolved.filePath, MovieCheck::NotFound);
         return;
     }
-    const MovieCheck check = checkMovieFile(resolved.filePath);
-    if (check.problem != MovieCheck::Ok) {
-        showMessage(windowsPath, resolved.filePath, check.problem);
+    const MovieCheck header = checkMovieFile(resolved.filePath, CheckDepth::Header);
+    if (header.problem != MovieCheck::Ok) {
+        showMessage(windowsPath, resolved.filePath, header.problem);
         return;
     }
     if (!m_page)
         return;  // released: the window is closing
     Engine::instance().prepareMovie(resolved.filePath);
     m_pendingUrl = url.toString(QUrl::FullyEncoded);
+    // The page is sent the movie before the whole file is checked (a compressed lesson takes
+    // 10 ms and more to inflate): the engine builds its instance for it meanwhile. A movie that
+    // fails the check is taken back before anything of it is shown.
+    const bool started = !m_engineLost && m_pageReady;
+    if (started)
+        startMovie();
+    const MovieCheck check = checkMovieFile(resolved.filePath);
+    if (check.problem != MovieCheck::Ok) {
+        showMessage(windowsPath, resolved.filePath, check.problem);
+        return;
+    }
     setShowing(Showing::Movie);
     m_stack->setCurrentWidget(m_view);
     if (m_engineLost)
         restartEngine();
-    else if (m_pageReady)
-        startMovie();
 }
 
 void FlashControl::restartEngine()

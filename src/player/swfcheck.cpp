@@ -41,12 +41,14 @@ qint64 inflatedSize(QByteArrayView compressed, qint64 limit)
     return rc == Z_STREAM_END ? total : -1;
 }
 
-} // namespace
+// The header's checks: `bytes` holds at least the file's first HeaderBytes bytes (all of it if
+// it is shorter), `fileSize` is the length of the whole file.
+constexpr qsizetype HeaderBytes = 17;
 
-MovieCheck checkMovieBytes(QByteArrayView bytes)
+MovieCheck checkHeader(QByteArrayView bytes, qint64 fileSize)
 {
     MovieCheck check;
-    if (bytes.isEmpty()) {
+    if (fileSize == 0) {
         check.problem = MovieCheck::Empty;
         return check;
     }
@@ -56,7 +58,7 @@ MovieCheck checkMovieBytes(QByteArrayView bytes)
         return check;
     }
     // Header: signature, version, 32-bit length of the whole uncompressed movie.
-    if (bytes.size() < 8) {
+    if (fileSize < 8 || bytes.size() < 8) {
         check.problem = MovieCheck::Damaged;
         return check;
     }
@@ -68,25 +70,32 @@ MovieCheck checkMovieBytes(QByteArrayView bytes)
     }
     switch (bytes[0]) {
     case 'F':
-        if (quint64(bytes.size()) < declared)
+        if (quint64(fileSize) < declared)
             check.problem = MovieCheck::Damaged;
         break;
-    case 'C': {
-        const qint64 body = inflatedSize(bytes.sliced(8), qint64(declared) - 8);
-        if (body != qint64(declared) - 8)
-            check.problem = MovieCheck::Damaged;
-        break;
-    }
     case 'Z':
         // LZMA: header fields only (compressed length and the 5 property bytes).
-        if (bytes.size() < 17 || quint64(bytes.size()) < 17 + quint64(readLE32(bytes.data() + 8)))
+        if (bytes.size() < HeaderBytes || quint64(fileSize) < HeaderBytes + quint64(readLE32(bytes.data() + 8)))
             check.problem = MovieCheck::Damaged;
         break;
     }
     return check;
 }
 
-MovieCheck checkMovieFile(const QString &filePath)
+} // namespace
+
+MovieCheck checkMovieBytes(QByteArrayView bytes, CheckDepth depth)
+{
+    MovieCheck check = checkHeader(bytes.first(qMin(bytes.size(), HeaderBytes)), bytes.size());
+    if (check.problem == MovieCheck::Ok && depth == CheckDepth::Whole && bytes[0] == 'C') {
+        const qint64 body = qint64(readLE32(bytes.data() + 4)) - 8;
+        if (inflatedSize(bytes.sliced(8), body) != body)
+            check.problem = MovieCheck::Damaged;
+    }
+    return check;
+}
+
+MovieCheck checkMovieFile(const QString &filePath, CheckDepth depth)
 {
     MovieCheck check;
     const QFileInfo info(filePath);
@@ -103,12 +112,12 @@ MovieCheck checkMovieFile(const QString &filePath)
         check.problem = MovieCheck::Unreadable;
         return check;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = depth == CheckDepth::Whole ? file.readAll() : file.read(HeaderBytes);
     if (file.error() != QFileDevice::NoError) {
         check.problem = MovieCheck::Unreadable;
         return check;
     }
-    return checkMovieBytes(bytes);
+    return depth == CheckDepth::Whole ? checkMovieBytes(bytes) : checkHeader(bytes, file.size());
 }
 
 QString problemText(MovieCheck::Problem problem)

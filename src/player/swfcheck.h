@@ -21,12 +21,17 @@ struct MovieCheck {
     int version = 0;
 };
 
+// How far a check goes: the header only (signature, version, and the lengths it declares against
+// the file's size), or the whole movie (a zlib-compressed one is inflated to its end, which finds
+// a cut or broken stream; for the other kinds the two are the same).
+enum class CheckDepth { Header, Whole };
+
 // Checks the bytes of a movie: signature FWS/CWS/ZWS, version, and the declared length against
 // the real (for CWS: decompressed) length.
-MovieCheck checkMovieBytes(QByteArrayView bytes);
+MovieCheck checkMovieBytes(QByteArrayView bytes, CheckDepth depth = CheckDepth::Whole);
 
-// Checks the file at a local path.
-MovieCheck checkMovieFile(const QString &filePath);
+// Checks the file at a local path. The header check reads only the file's first bytes.
+MovieCheck checkMovieFile(const QString &filePath, CheckDepth depth = CheckDepth::Whole);
 
 // The reason in the user's words.
 QString problemText(MovieCheck::Problem problem);

@@ -2,6 +2,7 @@
 // gives a clear message naming its Windows path and the file looked for, and the control goes on
 // to play the next good movie.
 #include "player/contentpath.h"
+#include "player/engine.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
 #include "player/swfcheck.h"
@@ -54,6 +55,9 @@ private Q_SLOTS:
         for (int i = 12; i < badZlib.size(); ++i)
             badZlib[i] = char(0xA5 ^ i);
         m_drive->put(QStringLiteral("c:\\bad\\badzlib.swf"), badZlib);
+        // Its header is sound; only inflating the whole movie finds it cut short.
+        const QByteArray red = swf::solidMovie({220, 20, 20}, 6, 320, 240, true);
+        m_drive->put(QStringLiteral("c:\\bad\\cut.swf"), red.left(red.size() - 4));
         m_drive->put(QStringLiteral("c:\\bad\\picture.swf"), pngBytes());
         QDir().mkpath(m_drive->root() + QStringLiteral("/bad/folder.swf"));
 
@@ -129,6 +133,32 @@ private Q_SLOTS:
         QCOMPARE(m_control->accessibleName(), QStringLiteral("good.swf"));
     }
 
+    // A compressed movie with a sound header is sent to the page before the whole file is checked;
+    // when the check finds it cut short, the page drops it: nothing of it plays behind the message.
+    void movieFoundDamagedLateIsDropped()
+    {
+        m_control->setMovie(Good);
+        QVERIFY(waitForColour(m_control, GoodColour));
+
+        const QString cut = QStringLiteral("c:\\bad\\cut.swf");
+        m_control->setMovie(cut);
+        QCOMPARE(m_control->showing(), FlashControl::Showing::Message);
+        QVERIFY(m_control->messageText().contains(player::problemText(MovieCheck::Damaged)));
+
+        QString page;
+        QVERIFY(QTest::qWaitFor([&] {
+            m_control->page()->runJavaScript(
+                QStringLiteral("zandari.pending.then(function () {"
+                               "  window.zState = 'token ' + zandari.token + ', movie [' + zandari.movie + ']';"
+                               "});"
+                               "window.zState || ''"),
+                [&](const QVariant &v) { page = v.toString(); });
+            return !page.isEmpty();
+        }, 20000));
+        QCOMPARE(page, QStringLiteral("token -1, movie []"));
+        QCOMPARE(m_control->showing(), FlashControl::Showing::Message);
+    }
+
     // Screen readers hear what the control shows: a lesson by its title as the list shows it,
     // without the arrow; any other movie by its file name.
     void accessibleNameTellsTheMovie_data()
@@ -154,34 +184,53 @@ private Q_SLOTS:
         QCOMPARE(m_control->accessibleName(), name);
     }
 
+    // The whole check, and the header check that reads only the file's first bytes (it passes
+    // a compressed movie whose stream is cut or broken: only inflating finds that).
     void movieCheck_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("problem");
+        QTest::addColumn<int>("headerProblem");
         const QByteArray movie = swf::solidMovie({1, 2, 3});
         const QByteArray compressed = swf::solidMovie({1, 2, 3}, 6, 320, 240, true);
         QByteArray longer = movie;
         longer[4] = char(quint8(longer[4]) + 1);  // declares one byte more than there is
         QByteArray shortCompressed = compressed;
         shortCompressed[4] = char(quint8(shortCompressed[4]) + 1);
-        QTest::newRow("plain") << movie << int(MovieCheck::Ok);
-        QTest::newRow("compressed") << compressed << int(MovieCheck::Ok);
-        QTest::newRow("empty") << QByteArray() << int(MovieCheck::Empty);
-        QTest::newRow("two bytes") << QByteArray("FW") << int(MovieCheck::NotFlash);
-        QTest::newRow("header only") << movie.left(8) << int(MovieCheck::Damaged);
-        QTest::newRow("length beyond end") << longer << int(MovieCheck::Damaged);
-        QTest::newRow("compressed cut") << compressed.left(compressed.size() - 4) << int(MovieCheck::Damaged);
-        QTest::newRow("compressed length off") << shortCompressed << int(MovieCheck::Damaged);
+        QTest::newRow("plain") << movie << int(MovieCheck::Ok) << int(MovieCheck::Ok);
+        QTest::newRow("compressed") << compressed << int(MovieCheck::Ok) << int(MovieCheck::Ok);
+        QTest::newRow("empty") << QByteArray() << int(MovieCheck::Empty) << int(MovieCheck::Empty);
+        QTest::newRow("two bytes") << QByteArray("FW") << int(MovieCheck::NotFlash) << int(MovieCheck::NotFlash);
+        QTest::newRow("header only") << movie.left(8) << int(MovieCheck::Damaged) << int(MovieCheck::Damaged);
+        QTest::newRow("length beyond end") << longer << int(MovieCheck::Damaged) << int(MovieCheck::Damaged);
+        QTest::newRow("compressed cut") << compressed.left(compressed.size() - 4) << int(MovieCheck::Damaged)
+                                        << int(MovieCheck::Ok);
+        QTest::newRow("compressed length off") << shortCompressed << int(MovieCheck::Damaged)
+                                               << int(MovieCheck::Ok);
         QTest::newRow("version zero") << QByteArray("FWS\0\x40\0\0\0", 8) + QByteArray(56, '\0')
-                                      << int(MovieCheck::Damaged);
-        QTest::newRow("text file") << QByteArray("hello world\n") << int(MovieCheck::NotFlash);
+                                      << int(MovieCheck::Damaged) << int(MovieCheck::Damaged);
+        QTest::newRow("text file") << QByteArray("hello world\n") << int(MovieCheck::NotFlash)
+                                   << int(MovieCheck::NotFlash);
+        QByteArray lzma("ZWS\x0d\0\x10\0\0\x40\0\0\0\x5d\0\0\x10\0", 17);  // 64 compressed bytes declared
+        QTest::newRow("lzma whole") << lzma + QByteArray(64, '\0') << int(MovieCheck::Ok) << int(MovieCheck::Ok);
+        QTest::newRow("lzma cut") << lzma + QByteArray(63, '\0') << int(MovieCheck::Damaged)
+                                  << int(MovieCheck::Damaged);
     }
 
     void movieCheck()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, problem);
+        QFETCH(int, headerProblem);
+        using player::CheckDepth;
         QCOMPARE(int(player::checkMovieBytes(bytes).problem), problem);
+        QCOMPARE(int(player::checkMovieBytes(bytes, CheckDepth::Header).problem), headerProblem);
+        // The same from a file.
+        const QString path = QStringLiteral("c:\\checks\\%1.swf").arg(QString::fromLatin1(QTest::currentDataTag()));
+        m_drive->put(path, bytes);
+        const QString file = player::resolveWindowsPath(path).filePath;
+        QCOMPARE(int(player::checkMovieFile(file).problem), problem);
+        QCOMPARE(int(player::checkMovieFile(file, CheckDepth::Header).problem), headerProblem);
     }
 };
 
