@@ -44,11 +44,15 @@ private:
     FlashControl *m_control = nullptr;
     UrlCatcher m_catcher;
 
+    // Plays the probe and waits until its first frame is on screen. (Not by its colour: a movie
+    // it loads over itself can cover the white between two looks at the screen.)
     void play(const QByteArray &url, const QByteArray &target)
     {
         m_drive->put(Prober, probe(url, target));
+        QSignalSpy frames(m_control, &FlashControl::firstFrameShown);
         m_control->setMovie(Prober);
-        QVERIFY(waitForColour(m_control, White));
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 20000);
+        QCOMPARE(frames.first().first().toString(), Prober);
     }
 
     // What the worker probe of the page has recorded so far.
@@ -176,9 +180,7 @@ private Q_SLOTS:
         connect(&listener, &QTcpServer::newConnection, this, [&] { ++connections; });
         m_drive->put(QStringLiteral("c:\\movies\\worker.js"), "postMessage('ran');");
         // The host page is up and playing a movie before the probe runs in it.
-        QSignalSpy frames(m_control, &FlashControl::firstFrameShown);
         play("inside.swf", "_level1");
-        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 20000);
         const QString probe = QStringLiteral(R"(
             window.__workers = {};
             const start = function (name, url) {
