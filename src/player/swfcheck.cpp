@@ -86,7 +86,7 @@ MovieCheck checkHeader(QByteArrayView bytes, qint64 fileSize)
 
 MovieCheck checkMovieBytes(QByteArrayView bytes, CheckDepth depth)
 {
-    MovieCheck check = checkHeader(bytes.first(qMin(bytes.size(), HeaderBytes)), bytes.size());
+    MovieCheck check = checkHeader(bytes, bytes.size());
     if (check.problem == MovieCheck::Ok && depth == CheckDepth::Whole && bytes[0] == 'C') {
         const qint64 body = qint64(readLE32(bytes.data() + 4)) - 8;
         if (inflatedSize(bytes.sliced(8), body) != body)
