@@ -1,5 +1,6 @@
 #include "app/collection.h"
 
+#include "files/nativename.h"
 #include "player/contentpath.h"
 #include "player/engine.h"
 
@@ -21,8 +22,8 @@ bool holds(const QString &folder, const QStringList &components, bool wantFile)
     const player::Resolved found = player::resolveComponents(components, folder);
     if (found.status != player::Resolved::Found)
         return false;
-    const QFileInfo info(found.filePath);
-    return wantFile ? info.isFile() : info.isDir();
+    const files::Status info = files::status(found.native);
+    return wantFile ? info.isFile : info.isFolder;
 }
 
 bool hasProgramFiles(const QStringList &entries)

@@ -1,13 +1,34 @@
 #include "player/contentpath.h"
 
+#include "files/nativename.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace player {
 
+namespace {
+bool &noCollection()
+{
+    static bool none = false;
+    return none;
+}
+} // namespace
+
+void setNoCollection(bool none)
+{
+    noCollection() = none;
+}
+
 QString driveCRoot()
 {
+    if (noCollection())
+        return {};
     const QString fromEnv = qEnvironmentVariable("ZANDARI_DRIVE_C");
     if (!fromEnv.isEmpty())
         return QDir::cleanPath(QDir(fromEnv).absolutePath());
@@ -55,18 +76,21 @@ bool acceptableComponent(const QString &component)
 }
 
 // The entries of dir that match name: the exact name first if present, then the other
-// case-insensitive matches in sorted order.
-QStringList matchingEntries(const QString &dir, const QString &name)
+// case-insensitive matches in sorted order. Names are compared as the user reads them (names
+// in GBK bytes decoded), and each match is kept in its own bytes.
+QList<QByteArray> matchingEntries(const QByteArray &dir, const QString &name)
 {
-    QStringList matches;
-    const QFileInfo exact(dir + u'/' + name);
-    if (exact.exists() || exact.isSymLink())
-        matches.append(name);
-    const QStringList entries = QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : entries)
-        if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0)
-            matches.append(entry);
+    QList<files::Entry> entries = files::listFolder(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const files::Entry &a, const files::Entry &b) { return a.native < b.native; });
+    QList<QByteArray> matches;
+    for (const files::Entry &entry : entries)
+        if (entry.name == name)
+            matches.prepend(entry.native);
+    for (const files::Entry &entry : entries)
+        if (entry.name != name && entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            matches.append(entry.native);
+    // Several names in other bytes can read alike: the exact ones come first.
     return matches;
 }
 
@@ -74,17 +98,17 @@ QStringList matchingEntries(const QString &dir, const QString &name)
 // two case-variant folders holds it. Returns the deepest path reached and how many components
 // it covers; the search stops after a bounded number of folders.
 struct Walk {
-    QString path;
+    QByteArray path;
     int depth = 0;
 };
 
-Walk walk(const QString &dir, const QStringList &components, int index, int &budget)
+Walk walk(const QByteArray &dir, const QStringList &components, int index, int &budget)
 {
     Walk best{dir, index};
     if (index == components.size() || --budget < 0)
         return best;
-    for (const QString &entry : matchingEntries(dir, components[index])) {
-        const Walk reached = walk(dir + u'/' + entry, components, index + 1, budget);
+    for (const QByteArray &entry : matchingEntries(dir, components[index])) {
+        const Walk reached = walk(dir + '/' + entry, components, index + 1, budget);
         if (reached.depth == components.size())
             return reached;
         if (reached.depth > best.depth)
@@ -93,51 +117,70 @@ Walk walk(const QString &dir, const QStringList &components, int index, int &bud
     return best;
 }
 
-bool inside(const QString &canonicalRoot, const QString &canonicalPath)
+bool inside(const QByteArray &canonicalRoot, const QByteArray &canonicalPath)
 {
-    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + u'/');
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + '/')
+        || (canonicalRoot == "/" && canonicalPath.startsWith('/'));
 }
 
 } // namespace
 
 Resolved resolveComponents(const QStringList &components, const QString &driveRoot)
 {
+    if (driveRoot.isEmpty()) {
+        Resolved none;
+        none.status = Resolved::NotFound;
+        return none;
+    }
+    return resolveComponents(components, files::encodePath(QDir::cleanPath(QDir(driveRoot).absolutePath())));
+}
+
+Resolved resolveComponents(const QStringList &components, const QByteArray &nativeRoot)
+{
     Resolved result;
     for (const QString &component : components)
         if (!acceptableComponent(component))
             return result;
+    if (nativeRoot.isEmpty() || !nativeRoot.startsWith('/')) {
+        result.status = Resolved::NotFound;
+        return result;
+    }
 
-    const QString root = QDir::cleanPath(QDir(driveRoot).absolutePath());
+    const QByteArray root = files::absolutePath(nativeRoot);
     int budget = 256;
     const Walk reached = walk(root, components, 0, budget);
-    const QString current = reached.path;
+    const QByteArray current = reached.path;
+    const auto setPath = [&result](const QByteArray &native) {
+        result.native = native;
+        result.filePath = files::decodePath(native);
+    };
     if (reached.depth < components.size()) {
         result.status = Resolved::NotFound;
-        result.filePath = current + u'/' + components.mid(reached.depth).join(u'/');
+        setPath(current);
+        result.filePath += u'/' + components.mid(reached.depth).join(u'/');
+        result.native += '/' + files::encodePath(components.mid(reached.depth).join(u'/'));
         return result;
     }
 
     // Links may point anywhere: only what really lies inside the drive folder counts.
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    const QString canonical = QFileInfo(current).canonicalFilePath();
+    const QByteArray canonicalRoot = files::canonical(root);
+    const QByteArray canonicalPath = files::canonical(current);
+    setPath(current);
     if (canonicalRoot.isEmpty()) {
         result.status = Resolved::NotFound;
-        result.filePath = current;
         return result;
     }
-    if (canonical.isEmpty()) {
+    if (canonicalPath.isEmpty()) {
         // A dangling link: nothing there to reach.
-        result.status = QFileInfo(current).isSymLink() ? Resolved::Refused : Resolved::NotFound;
-        result.filePath = current;
+        result.status = files::status(current).isLink ? Resolved::Refused : Resolved::NotFound;
         return result;
     }
-    if (!inside(canonicalRoot, canonical)) {
+    if (!inside(canonicalRoot, canonicalPath)) {
         result.status = Resolved::Refused;
-        result.filePath = current;
         return result;
     }
     result.status = Resolved::Found;
-    result.filePath = canonical;
+    setPath(canonicalPath);
     return result;
 }
 
@@ -147,6 +190,81 @@ Resolved resolveWindowsPath(const QString &windowsPath, const QString &driveRoot
     if (components.isEmpty())
         return {};
     return resolveComponents(components, driveRoot);
+}
+
+} // namespace player
+
+namespace player {
+
+namespace {
+QList<LooseRoot> &looseRoots()
+{
+    static QList<LooseRoot> roots;
+    return roots;
+}
+} // namespace
+
+LooseRoot addLooseRoot(const QByteArray &nativeFolder)
+{
+    const QByteArray folder = files::absolutePath(nativeFolder);
+    for (const LooseRoot &root : looseRoots())
+        if (root.native == folder)
+            return root;
+    LooseRoot root;
+    // Not to be guessed: a movie of one folder cannot name another folder's files by it.
+    const quint64 random[2] = {QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64()};
+    root.token = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex());
+    root.native = folder;
+    root.display = files::decodePath(folder);
+    looseRoots().append(root);
+    return root;
+}
+
+std::optional<LooseRoot> looseRoot(const QString &token)
+{
+    for (const LooseRoot &root : looseRoots())
+        if (root.token == token)
+            return root;
+    return std::nullopt;
+}
+
+std::optional<LooseRoot> looseRootFor(const QString &path)
+{
+    std::optional<LooseRoot> best;
+    for (const LooseRoot &root : looseRoots()) {
+        const QString prefix = root.display == QStringLiteral("/") ? root.display : root.display + u'/';
+        if (!path.startsWith(prefix))
+            continue;
+        // The widest folder the user opened that holds the movie.
+        if (!best || root.display.size() < best->display.size())
+            best = root;
+    }
+    return best;
+}
+
+void forgetLooseRoots()
+{
+    looseRoots().clear();
+}
+
+QStringList looseComponents(const QString &path, const LooseRoot &root)
+{
+    return pathComponents(path.mid(root.display.size()));
+}
+
+Resolved resolveMoviePath(const QString &path)
+{
+    if (!isLoosePath(path))
+        return resolveWindowsPath(path);
+    const std::optional<LooseRoot> root = looseRootFor(path);
+    if (!root) {
+        Resolved missing;
+        missing.status = Resolved::NotFound;
+        missing.filePath = path;
+        missing.native = files::encodePath(path);
+        return missing;
+    }
+    return resolveComponents(looseComponents(path, *root), root->native);
 }
 
 } // namespace player

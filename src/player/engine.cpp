@@ -1,5 +1,6 @@
 #include "player/engine.h"
 
+#include "files/nativename.h"
 #include "player/contentpath.h"
 #include "player/swfrewrite.h"
 
@@ -36,7 +37,8 @@ namespace {
 
 const QString Host = QStringLiteral("local");
 
-// Serves /app/host.html (built in), /app/ruffle/… (the emulator's files) and /c/… (drive C:).
+// Serves /app/host.html (built in), /app/ruffle/… (the emulator's files), /c/… (drive C:) and
+// /f/TOKEN/… (a folder the user opened, by its token).
 class SchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
@@ -51,7 +53,11 @@ public:
         const QStringList parts = pathComponents(url.path(QUrl::FullyDecoded));
         if (parts.size() >= 2 && parts[0] == QStringLiteral("app") && parts[1] == QStringLiteral("host.html")
             && parts.size() == 2) {
-            serveFile(job, QStringLiteral(":/player/host.html"), "text/html");
+            auto *file = new QFile(QStringLiteral(":/player/host.html"), job);
+            if (file->open(QIODevice::ReadOnly))
+                job->reply("text/html", file);
+            else
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
         if (parts.size() >= 3 && parts[0] == QStringLiteral("app") && parts[1] == QStringLiteral("ruffle")) {
@@ -60,28 +66,36 @@ public:
                 job->fail(QWebEngineUrlRequestJob::UrlNotFound);
                 return;
             }
-            const Resolved found = resolveComponents(parts.mid(2), dir);
-            if (found.status != Resolved::Found) {
-                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-                return;
-            }
-            serveFile(job, found.filePath, mimeFor(found.filePath));
+            serveFound(job, resolveComponents(parts.mid(2), dir));
             return;
         }
         if (parts.size() >= 2 && parts[0] == QStringLiteral("c")) {
-            const Resolved found = resolveComponents(parts.mid(1), driveCRoot());
-            if (found.status != Resolved::Found) {
-                job->fail(found.status == Resolved::Refused ? QWebEngineUrlRequestJob::RequestDenied
-                                                            : QWebEngineUrlRequestJob::UrlNotFound);
+            serveFound(job, resolveComponents(parts.mid(1), driveCRoot()));
+            return;
+        }
+        if (parts.size() >= 3 && parts[0] == QStringLiteral("f")) {
+            const std::optional<LooseRoot> root = looseRoot(parts[1]);
+            if (!root) {
+                job->fail(QWebEngineUrlRequestJob::RequestDenied);
                 return;
             }
-            serveFile(job, found.filePath, mimeFor(found.filePath));
+            serveFound(job, resolveComponents(parts.mid(2), root->native));
             return;
         }
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     }
 
 private:
+    static void serveFound(QWebEngineUrlRequestJob *job, const Resolved &found)
+    {
+        if (found.status != Resolved::Found) {
+            job->fail(found.status == Resolved::Refused ? QWebEngineUrlRequestJob::RequestDenied
+                                                        : QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        serveFile(job, found.native, mimeFor(found.filePath));
+    }
+
     static QByteArray mimeFor(const QString &path)
     {
         const QString suffix = QFileInfo(path).suffix().toLower();
@@ -95,10 +109,10 @@ private:
         return db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
     }
 
-    static void serveFile(QWebEngineUrlRequestJob *job, const QString &path, const QByteArray &mime)
+    static void serveFile(QWebEngineUrlRequestJob *job, const QByteArray &path, const QByteArray &mime)
     {
-        auto *file = new QFile(path, job);
-        if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly)) {
+        auto *file = new QFile(job);
+        if (!files::status(path).isFile || !files::openForReading(*file, path)) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
@@ -126,12 +140,10 @@ private:
     static constexpr qint64 MaxConvertedText = 16 * 1024 * 1024;
 
     // A text file of drive C:, not one of the engine's own files.
-    static bool isLegacyText(const QString &path, const QByteArray &mime)
+    static bool isLegacyText(const QByteArray &path, const QByteArray &mime)
     {
-        if (path.startsWith(u':'))
-            return false;
         const QString engine = Engine::engineDir();
-        if (!engine.isEmpty() && path.startsWith(engine + u'/'))
+        if (!engine.isEmpty() && path.startsWith(files::encodePath(engine) + '/'))
             return false;
         static const QMimeDatabase db;
         return mime.startsWith("text/") || db.mimeTypeForName(QString::fromLatin1(mime)).inherits(QStringLiteral("text/plain"));
@@ -424,19 +436,19 @@ Engine::Engine() : QObject(QCoreApplication::instance())
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
 }
 
-void Engine::prepareMovie(const QString &filePath)
+void Engine::prepareMovie(const QByteArray &filePath)
 {
     m_prepared.reset();
-    const QFileInfo info(filePath);
-    if (!info.isFile() || info.size() > MaxAdaptedMovie)
+    const files::Status info = files::status(filePath);
+    if (!info.isFile || info.size > MaxAdaptedMovie)
         return;
     auto promise = std::make_shared<QPromise<QByteArray>>();
     promise->start();
-    m_prepared = Prepared{filePath, info.size(), info.lastModified(), promise->future()};
+    m_prepared = Prepared{filePath, info.size, info.modifiedNs, promise->future()};
     QThreadPool::globalInstance()->start([promise, filePath] {
-        QFile file(filePath);
+        QFile file;
         QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
+        if (files::openForReading(file, filePath))
             bytes = adaptLegacyMovie(file.readAll());
         promise->addResult(bytes);
         promise->finish();
@@ -448,14 +460,19 @@ void Engine::prepareMovie(const QString &filePath)
     });
 }
 
-std::optional<QFuture<QByteArray>> Engine::takePreparedMovie(const QString &filePath)
+void Engine::prepareMovie(const QString &filePath)
+{
+    prepareMovie(files::encodePath(filePath));
+}
+
+std::optional<QFuture<QByteArray>> Engine::takePreparedMovie(const QByteArray &filePath)
 {
     if (!m_prepared || m_prepared->path != filePath)
         return std::nullopt;
     Prepared prepared = std::move(*m_prepared);
     m_prepared.reset();
-    const QFileInfo info(filePath);
-    if (!info.isFile() || info.size() != prepared.size || info.lastModified() != prepared.modified)
+    const files::Status info = files::status(filePath);
+    if (!info.isFile || info.size != prepared.size || info.modifiedNs != prepared.modified)
         return std::nullopt;
     return prepared.bytes;
 }
@@ -487,13 +504,22 @@ QUrl Engine::hostPageUrl()
 
 QUrl Engine::movieUrl(const QString &windowsPath)
 {
-    const QStringList components = driveCComponents(windowsPath);
-    if (components.isEmpty())
-        return {};
+    QString path;
+    if (isLoosePath(windowsPath)) {
+        const std::optional<LooseRoot> root = looseRootFor(windowsPath);
+        if (!root)
+            return {};
+        path = QStringLiteral("/f/%1/").arg(root->token) + looseComponents(windowsPath, *root).join(u'/');
+    } else {
+        const QStringList components = driveCComponents(windowsPath);
+        if (components.isEmpty())
+            return {};
+        path = QStringLiteral("/c/") + components.join(u'/');
+    }
     QUrl url;
     url.setScheme(Scheme);
     url.setHost(Host);
-    url.setPath(QStringLiteral("/c/") + components.join(u'/'), QUrl::DecodedMode);
+    url.setPath(path, QUrl::DecodedMode);
     return url;
 }
 

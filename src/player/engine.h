@@ -108,8 +108,8 @@ public:
 
     // The host page every movie control loads.
     static QUrl hostPageUrl();
-    // The URL under which the engine reads a file of drive C:, for a Windows path on drive C:
-    // (empty if the path is not on drive C:).
+    // The URL under which the engine reads a file of drive C:, for a Windows path on drive C:, or
+    // a loose movie of a folder the user opened (empty for any other path).
     static QUrl movieUrl(const QString &windowsPath);
 
     // Links a movie opens: http and https go to the user's default browser, the rest is refused.
@@ -118,10 +118,11 @@ public:
     // Reads the movie file at filePath (a file of drive C:) and adapts it for the emulator on a
     // worker thread, while the page makes the emulator's instance for it: when the page then
     // asks for the movie, it is ready. Only the latest movie is kept, until it is asked for.
+    void prepareMovie(const QByteArray &filePath);
     void prepareMovie(const QString &filePath);
     // The movie prepared from filePath, taken, if the file is still as it was when it was
     // prepared. Its bytes are empty if the file could not be read then.
-    std::optional<QFuture<QByteArray>> takePreparedMovie(const QString &filePath);
+    std::optional<QFuture<QByteArray>> takePreparedMovie(const QByteArray &filePath);
     // Movies larger than this are served as they are.
     static constexpr qint64 MaxAdaptedMovie = 64 * 1024 * 1024;
 
@@ -134,9 +135,9 @@ private:
     QWebEngineView *m_spare = nullptr;
     int m_pages = 0;
     struct Prepared {
-        QString path;
+        QByteArray path;
         qint64 size = 0;
-        QDateTime modified;
+        qint64 modified = 0;
         QFuture<QByteArray> bytes;
     };
     std::optional<Prepared> m_prepared;

@@ -137,19 +137,19 @@ void FlashControl::setMovie(const QString &windowsPath)
     m_movie = windowsPath;
     Q_EMIT movieSet(windowsPath);
     const QUrl url = Engine::movieUrl(windowsPath);
-    const Resolved resolved = resolveWindowsPath(windowsPath);
+    const Resolved resolved = resolveMoviePath(windowsPath);
     if (url.isEmpty() || resolved.status != Resolved::Found) {
         showMessage(windowsPath, resolved.filePath, MovieCheck::NotFound);
         return;
     }
-    const MovieCheck header = checkMovieFile(resolved.filePath, CheckDepth::Header);
+    const MovieCheck header = checkMovieFile(resolved.native, CheckDepth::Header);
     if (header.problem != MovieCheck::Ok) {
         showMessage(windowsPath, resolved.filePath, header.problem);
         return;
     }
     if (!m_page)
         return;  // released: the window is closing
-    Engine::instance().prepareMovie(resolved.filePath);
+    Engine::instance().prepareMovie(resolved.native);
     m_pendingUrl = url.toString(QUrl::FullyEncoded);
     // The page is sent the movie before the whole file is checked (a compressed lesson takes
     // 10 ms and more to inflate): the engine builds its instance for it meanwhile. A movie that
@@ -157,7 +157,7 @@ void FlashControl::setMovie(const QString &windowsPath)
     const bool started = !m_engineLost && m_pageReady;
     if (started)
         startMovie();
-    const MovieCheck check = checkMovieFile(resolved.filePath);
+    const MovieCheck check = checkMovieFile(resolved.native);
     if (check.problem != MovieCheck::Ok) {
         showMessage(windowsPath, resolved.filePath, check.problem);
         return;
@@ -187,7 +187,7 @@ void FlashControl::engineEvent(const QString &what, int token)
     if (what == QStringLiteral("frame")) {
         Q_EMIT firstFrameShown(m_movie);
     } else if (what == QStringLiteral("panic")) {
-        const Resolved resolved = resolveWindowsPath(m_movie);
+        const Resolved resolved = resolveMoviePath(m_movie);
         showMessage(m_movie, resolved.filePath, MovieCheck::Damaged);
     }
 }
@@ -278,7 +278,10 @@ void FlashControl::showMessage(const QString &windowsPath, const QString &looked
 {
     m_pendingUrl.clear();
     QString text = QStringLiteral("无法播放课件：%1。\n\n课件路径：%2").arg(problemText(problem), windowsPath);
-    if (!lookedFor.isEmpty())
+    if (isLoosePath(windowsPath)) {
+        if (lookedFor != windowsPath && !lookedFor.isEmpty())
+            text += QStringLiteral("\n查找的文件：%1").arg(lookedFor);
+    } else if (!lookedFor.isEmpty())
         text += QStringLiteral("\n查找的文件：%1").arg(QDir::toNativeSeparators(lookedFor));
     else
         text += QStringLiteral("\n这个路径不在课件盘（C:）上。");

@@ -1,5 +1,7 @@
 #include "player/swfcheck.h"
 
+#include "files/nativename.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -97,18 +99,23 @@ MovieCheck checkMovieBytes(QByteArrayView bytes, CheckDepth depth)
 
 MovieCheck checkMovieFile(const QString &filePath, CheckDepth depth)
 {
+    return checkMovieFile(files::encodePath(filePath), depth);
+}
+
+MovieCheck checkMovieFile(const QByteArray &nativePath, CheckDepth depth)
+{
     MovieCheck check;
-    const QFileInfo info(filePath);
-    if (!info.exists()) {
+    const files::Status info = files::status(nativePath);
+    if (!info.exists) {
         check.problem = MovieCheck::NotFound;
         return check;
     }
-    if (!info.isFile()) {
+    if (!info.isFile) {
         check.problem = MovieCheck::NotAFile;
         return check;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!files::openForReading(file, nativePath)) {
         check.problem = MovieCheck::Unreadable;
         return check;
     }
@@ -117,7 +124,7 @@ MovieCheck checkMovieFile(const QString &filePath, CheckDepth depth)
         check.problem = MovieCheck::Unreadable;
         return check;
     }
-    return depth == CheckDepth::Whole ? checkMovieBytes(bytes) : checkHeader(bytes, file.size());
+    return depth == CheckDepth::Whole ? checkMovieBytes(bytes) : checkHeader(bytes, info.size);
 }
 
 QString problemText(MovieCheck::Problem problem)

@@ -2,6 +2,7 @@
 // instead of the engine's own panic screen or a silently blank stage.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -32,6 +33,8 @@ MovieCheck checkMovieBytes(QByteArrayView bytes, CheckDepth depth = CheckDepth::
 
 // Checks the file at a local path. The header check reads only the file's first bytes.
 MovieCheck checkMovieFile(const QString &filePath, CheckDepth depth = CheckDepth::Whole);
+// The same for a path in the system's own bytes.
+MovieCheck checkMovieFile(const QByteArray &nativePath, CheckDepth depth = CheckDepth::Whole);
 
 // The reason in the user's words.
 QString problemText(MovieCheck::Problem problem);

@@ -1,6 +1,7 @@
 #include "shell/extras.h"
 
 #include "app/registry.h"
+#include "files/nativename.h"
 #include "player/contentpath.h"
 #include "player/flashcontrol.h"
 #include "player/playerwindow.h"
@@ -65,8 +66,8 @@ void saveCurrentCourseware(QWidget *parent)
         inform(parent, QMessageBox::Information, QStringLiteral("现在没有正在播放的课件。请先打开一个课件，再把它另存。"));
         return;
     }
-    const player::Resolved source = player::resolveWindowsPath(movie);
-    if (source.status != player::Resolved::Found || !QFileInfo(source.filePath).isFile()) {
+    const player::Resolved source = player::resolveMoviePath(movie);
+    if (source.status != player::Resolved::Found || !files::status(source.native).isFile) {
         inform(parent, QMessageBox::Warning, QStringLiteral("找不到当前课件的文件，无法另存：\n%1").arg(movie));
         return;
     }
@@ -74,10 +75,10 @@ void saveCurrentCourseware(QWidget *parent)
     if (target.isEmpty())
         return;
 
-    QFile in(source.filePath);
+    QFile in;
     QSaveFile out(target);
     QString failure;
-    if (!in.open(QIODevice::ReadOnly))
+    if (!files::openForReading(in, source.native))
         failure = in.errorString();
     else if (!out.open(QIODevice::WriteOnly))
         failure = out.errorString();
