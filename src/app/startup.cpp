@@ -3,6 +3,8 @@
 #include "app/errors.h"
 #include "app/registry.h"
 #include "desktop/screenawake.h"
+#include "files/handoff.h"
+#include "files/opener.h"
 #include "lessons/lessonlist.h"
 #include "player/engine.h"
 #include "player/playerwindow.h"
@@ -45,6 +47,10 @@ void defineOptions(QCommandLineParser &parser)
                       QStringLiteral("文件夹")});
     parser.addOption({ChooseOption, QStringLiteral("启动时选择课件位置。")});
     parser.addOption({DemoOption, QStringLiteral("找不到课件时直接使用演示课件。")});
+    parser.addPositionalArgument(QStringLiteral("文件或文件夹"),
+                                 QStringLiteral("直接打开的Flash课件（SWF文件）或课件文件夹：不放片头，直接进入主窗口播放或列出。"
+                                                "程序已经在运行时，交给运行中的程序打开。"),
+                                 QStringLiteral("[文件或文件夹…]"));
 }
 
 void warnNotACollection(const QString &folder, const char *where)
@@ -56,6 +62,35 @@ void warnNotACollection(const QString &folder, const char *where)
 }
 
 } // namespace
+
+QList<QByteArray> fileArguments(int argc, char **argv)
+{
+    // The toolkit's own options that take a value (the toolkit reads them later).
+    static const QList<QByteArray> toolkitValues = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                                    "qmljsdebugger", "style", "stylesheet", "session", "display",
+                                                    "geometry", "title", "name", "qwindowgeometry", "qwindowtitle",
+                                                    "qwindowicon", "qwindowgeometry", "dialogs", "fontengine"};
+    QList<QByteArray> paths;
+    bool optionsOver = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (optionsOver || argument == "-" || !argument.startsWith('-')) {
+            if (!argument.isEmpty())
+                paths << argument;
+            continue;
+        }
+        if (argument == "--") {
+            optionsOver = true;
+            continue;
+        }
+        QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
+        if (name.contains('='))
+            continue;
+        if (name == CollectionOption.toLatin1() || toolkitValues.contains(name))
+            ++i;
+    }
+    return paths;
+}
 
 ChooserResult runChooser(const QStringList &candidates, const QString &gone)
 {
@@ -143,6 +178,11 @@ int run(int argc, char **argv)
         }
     }
 
+    // Files for a program that runs already are handed to it; this start ends there.
+    const QList<QByteArray> paths = fileArguments(argc, argv);
+    if (!paths.isEmpty() && files::handOff(paths))
+        return 0;
+
     if (displayMissing()) {
         std::fprintf(stderr, "初中数学Zandari: 找不到图形显示（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），"
                              "程序需要在桌面环境中运行。\n");
@@ -157,10 +197,8 @@ int run(int argc, char **argv)
     // The toolkit has taken its own options out; anything else unknown is a mistake.
     QCommandLineParser parser;
     defineOptions(parser);
-    if (!parser.parse(application.arguments()) || !parser.positionalArguments().isEmpty()) {
-        const QString problem = parser.errorText().isEmpty()
-            ? QStringLiteral("不认识的参数：%1").arg(parser.positionalArguments().join(u' '))
-            : parser.errorText();
+    if (!parser.parse(application.arguments())) {
+        const QString problem = parser.errorText();
         std::fprintf(stderr, "初中数学Zandari: %s\n用 zandari --help 查看可用的选项。\n", qPrintable(problem));
         return 2;
     }
@@ -175,14 +213,33 @@ int run(int argc, char **argv)
         warnNotACollection(sources.commandLine, "--collection");
     if (!sources.environment.isEmpty() && !isCollection(sources.environment))
         warnNotACollection(sources.environment, "ZANDARI_DRIVE_C");
-    const std::optional<QString> collection =
-        collectionForRun(sources, {parser.isSet(ChooseOption), parser.isSet(DemoOption)});
-    if (!collection)
-        return 0;
-    qputenv("ZANDARI_DRIVE_C", QFile::encodeName(QDir(*collection).absolutePath()));
+    if (paths.isEmpty()) {
+        const std::optional<QString> collection =
+            collectionForRun(sources, {parser.isSet(ChooseOption), parser.isSet(DemoOption)});
+        if (!collection)
+            return 0;
+        qputenv("ZANDARI_DRIVE_C", QFile::encodeName(QDir(*collection).absolutePath()));
+    } else {
+        // The teacher asked for files: no chooser and no search stand in the way. A collection
+        // at hand still serves the movies' paths on drive C:.
+        sources.places = {};
+        const CollectionFound found = findCollection(sources);
+        if (found.source != CollectionFound::Nothing)
+            qputenv("ZANDARI_DRIVE_C", QFile::encodeName(QDir(found.folder).absolutePath()));
+        else
+            player::setNoCollection(true);
+    }
 
     defineWindows();
-    runHandler([] { ref(QString::fromLatin1(shell::IntroForm::Id)).show(); });
+    // Later starts with files hand them to this program.
+    files::HandoffServer handoff([](const QList<QByteArray> &handed) {
+        runHandler([&handed] { files::openPaths(handed); });
+    });
+    handoff.listen();
+    if (paths.isEmpty())
+        runHandler([] { ref(QString::fromLatin1(shell::IntroForm::Id)).show(); });
+    else
+        runHandler([&paths] { files::openPaths(paths); });
     if (runtimeErrorReported()) {
         Registry::instance().reset();
         player::Engine::shutdown();

@@ -5,6 +5,8 @@
 #include "app/chooser.h"
 #include "app/collection.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,10 @@ ChooserResult runChooser(const QStringList &candidates, const QString &gone);
 // found by the search or chosen in the chooser is remembered for the next start.
 std::optional<QString> collectionForRun(const CollectionSources &sources, const CollectionRequest &request,
                                         const ChooserRunner &chooser = runChooser);
+
+// The files and folders named on the command line, as their bytes (names in any encoding kept
+// as they are): the arguments that are no option nor an option's value.
+QList<QByteArray> fileArguments(int argc, char **argv);
 
 // Runs the program; returns the process's exit status.
 int run(int argc, char **argv);

@@ -12,47 +12,45 @@
 
 namespace lessons {
 
-namespace {
-// Stored layout, in twips.
-constexpr int ClientWidth = 9780, ClientHeight = 7500;
-constexpr int LabelWidth = 3735, LabelHeight = 255;
-constexpr int LeftColumn = 840, RightColumn = 5160;
-} // namespace
+ListClient::ListClient(bool repeatDown) : m_repeatDown(repeatDown)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    setPalette(p);
+    setAutoFillBackground(true);
+    setCursor(images::birdPointer());
+}
 
-namespace {
-// The client area: the picture at its top-left corner, unscaled, on the button-face colour.
-class Client : public QWidget {
-public:
-    Client()
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, p.color(QPalette::Button));
-        setPalette(p);
-        setAutoFillBackground(true);
-        setCursor(images::birdPointer());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.drawPixmap(QPoint(0, 0), images::lessonListBackground());
-    }
-};
-} // namespace
+void ListClient::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPixmap &picture = images::lessonListBackground();
+    const int step = picture.deviceIndependentSize().toSize().height();
+    painter.drawPixmap(QPoint(0, 0), picture);
+    for (int y = step; m_repeatDown && step > 0 && y < height(); y += step)
+        painter.drawPixmap(QPoint(0, y), picture);
+}
 
 int rowTop(int row)
 {
     // Rows 1 to 9 are 546 twips apart; row 10 stands 552 below row 9.
-    return row < 10 ? 720 + 546 * (row - 1) : 5640;
+    return row < 10 ? 720 + 546 * (row - 1) : 5640 + 546 * (row - 10);
 }
 
 LessonLabel::LessonLabel(const QString &window, int slot, QWidget *parent)
-    : QLabel(parent), m_window(window), m_slot(slot)
+    : LessonLabel(catalogue::lesson(window, slot).title, parent)
 {
+    m_window = window;
+    m_slot = slot;
     setObjectName(QStringLiteral("Label%1").arg(slot));
+    const int row = (slot - 1) % 10 + 1;
+    setGeometry(app::twipsRect(slot <= 10 ? LeftColumn : RightColumn, rowTop(row), LabelWidth, LabelHeight));
+}
+
+LessonLabel::LessonLabel(const QString &text, QWidget *parent) : QLabel(parent), m_slot(0)
+{
     setTextFormat(Qt::PlainText);
-    setText(catalogue::lesson(window, slot).title);
+    setText(text);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -65,8 +63,6 @@ LessonLabel::LessonLabel(const QString &window, int slot, QWidget *parent)
     font.setWeight(QFont::Bold);
     setFont(font);
     setCursor(images::handPointer());
-    const int row = (slot - 1) % 10 + 1;
-    setGeometry(app::twipsRect(slot <= 10 ? LeftColumn : RightColumn, rowTop(row), LabelWidth, LabelHeight));
 }
 
 void LessonLabel::mousePressEvent(QMouseEvent *event)
@@ -93,8 +89,8 @@ void LessonLabel::mouseDoubleClickEvent(QMouseEvent *event)
 
 QWidget *LessonListForm::build()
 {
-    auto *client = new Client();
-    client->setFixedSize(app::twipsToPixels(ClientWidth), app::twipsToPixels(ClientHeight));
+    auto *client = new ListClient();
+    client->setFixedSize(app::twipsToPixels(ListClientWidth), app::twipsToPixels(ListClientHeight));
     for (int slot = 1; slot <= catalogue::SlotsPerWindow; ++slot) {
         auto *label = new LessonLabel(id(), slot, client);
         const catalogue::Lesson lesson = catalogue::lesson(id(), slot);

@@ -13,6 +13,8 @@ class LessonLabel : public QLabel {
     Q_OBJECT
 public:
     LessonLabel(const QString &window, int slot, QWidget *parent);
+    // A label in the same style for any text (lists of folders the user opened).
+    LessonLabel(const QString &text, QWidget *parent);
     int slot() const { return m_slot; }
 
 Q_SIGNALS:
@@ -46,7 +48,25 @@ void defineWindows();
 // caption to the chapter's title.
 void openForChapter(const QString &window, const QString &title);
 
-// Top edge of a row (1 … 10), in twips.
+// Top edge of a row (1 … 10), in twips; rows past 10 follow at the same distance.
 int rowTop(int row);
+
+// The list windows' layout, in twips.
+constexpr int ListClientWidth = 9780, ListClientHeight = 7500;
+constexpr int LabelWidth = 3735, LabelHeight = 255;
+constexpr int LeftColumn = 840, RightColumn = 5160;
+
+// The list windows' client area: the picture at its top-left corner, unscaled, on the
+// button-face colour; repeated down a list taller than the window when asked to.
+class ListClient : public QWidget {
+public:
+    explicit ListClient(bool repeatDown = false);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_repeatDown;
+};
 
 } // namespace lessons

@@ -4,6 +4,7 @@
 #include "app/errors.h"
 #include "app/twips.h"
 #include "desktop/screenawake.h"
+#include "player/contentpath.h"
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
 #include "player/fullscreen.h"
@@ -143,6 +144,16 @@ void playMovie(const QString &windowsPath)
     app::Form &player = app::ref(QString::fromLatin1(PlayerForm::Id));
     player.control<FlashControl>(ControlName)->setMovie(windowsPath);
     player.show();
+    // A movie the user opened from outside the course is captioned with its name; a lesson of
+    // the course brings the window's own caption back.
+    QString caption = branding::zandariCaption();
+    if (isLoosePath(windowsPath)) {
+        caption = windowsPath.mid(windowsPath.lastIndexOf(u'/') + 1);
+        if (caption.size() > 4 && caption.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive))
+            caption.chop(4);
+    }
+    if (player.window()->windowTitle() != caption)
+        player.setCaption(caption);
     static_cast<PlayerForm &>(player).updateScreenAwake();
 }
 

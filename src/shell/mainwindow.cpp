@@ -2,6 +2,7 @@
 
 #include "app/branding.h"
 #include "app/twips.h"
+#include "files/opener.h"
 #include "resources/images.h"
 #include "shell/menu.h"
 
@@ -69,6 +70,8 @@ QWidget *MainForm::build()
     window->resize(app::twipsToPixels(RestoredClientWidth),
                    app::twipsToPixels(RestoredClientHeight) + window->menuBar()->sizeHint().height());
     app::Registry::instance().setChildArea(window->clientArea());
+    // Files and folders dropped anywhere on the window open as from the command line.
+    files::acceptDropsOn(window);
     return window;
 }
 
