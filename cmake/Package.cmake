@@ -30,6 +30,19 @@ add_custom_command(
 add_custom_target(package_changelog ALL DEPENDS "${ZANDARI_CHANGELOG}.gz")
 install(FILES "${ZANDARI_CHANGELOG}.gz" DESTINATION "${ZANDARI_DOC_DIR}")
 
+# The manual page, compressed the same way.
+set(ZANDARI_MANPAGE "${CMAKE_BINARY_DIR}/packaging/zandari.1")
+add_custom_command(
+  OUTPUT "${ZANDARI_MANPAGE}.gz"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/packaging/zandari.1" "${ZANDARI_MANPAGE}"
+  COMMAND "${ZANDARI_GZIP}" -9nf "${ZANDARI_MANPAGE}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/packaging/zandari.1"
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(package_manpage ALL DEPENDS "${ZANDARI_MANPAGE}.gz")
+install(FILES "${ZANDARI_MANPAGE}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zandari)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -4,7 +4,8 @@
 #     the copyright file and change log, and the demo course;
 #   - its Depends names the Qt WebEngine library (found by dpkg-shlibdeps) and the font packages;
 #   - lintian reports no error (its warnings are printed);
-#   - the files unpacked into a temporary root start offscreen and play the demo course's intro.
+#   - the files unpacked into a temporary root start offscreen and play the demo course's intro,
+#     and, started with a file, play that file.
 # usage: package_check.sh DEB_FILE
 set -uo pipefail
 deb=${1:?usage: package_check.sh DEB_FILE}
@@ -48,6 +49,7 @@ for f in /usr/bin/zandari \
          /usr/share/icons/hicolor/32x32/apps/zandari.png \
          /usr/share/doc/zandari/copyright \
          /usr/share/doc/zandari/changelog.gz \
+         /usr/share/man/man1/zandari.1.gz \
          "/usr/share/zandari/demo/Program Files/ruzero11/kejian/ke01.swf" \
          "/usr/share/zandari/demo/Program Files/ruzero11/kejian/mulu.txt" \
          "/usr/share/zandari/demo/Program Files/Microsoft Office/Office/Startup/sx11/qs/01/70101.swf"; do
@@ -60,6 +62,23 @@ has_match '/usr/share/zandari/ruffle/[^/]+\.wasm' && ok "contains the emulator's
 if has_match '.*\.map'; then fail "the package holds source maps: $(grep -E '\.map$' <<<"$names" | tr '\n' ' ')"; else ok "no source maps"; fi
 grep -qE '^-rwxr-xr-x +root/root +[0-9]+ .* \./usr/bin/zandari$' <<<"$listing" && ok "usr/bin/zandari is an executable owned by root" \
   || fail "usr/bin/zandari is not mode 755 root/root"
+
+# The desktop entry opens SWF files (the file manager's "Open with" and double-click) and takes
+# them as arguments; the manual page describes the file arguments.
+entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/zandari.desktop 2>/dev/null)
+mime_line=$(grep -m1 '^MimeType=' <<<"$entry")
+for type in application/vnd.adobe.flash.movie application/x-shockwave-flash; do
+  if tr ';=' '\n\n' <<<"$mime_line" | grep -qxF "$type"; then ok "the desktop entry declares $type"
+  else fail "the desktop entry does not declare $type (${mime_line:-no MimeType line})"; fi
+done
+grep -qxE 'Exec=zandari %[Ff]' <<<"$entry" && ok "the desktop entry passes files (Exec=zandari %F)" \
+  || fail "the desktop entry's Exec takes no files: $(grep -m1 '^Exec=' <<<"$entry")"
+manual=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/zandari.1.gz 2>/dev/null | gzip -dc 2>/dev/null)
+if grep -q 'FOLDER' <<<"$manual" && grep -q '\-\\-collection' <<<"$manual"; then
+  ok "the manual page names the file and folder arguments and the options"
+else
+  fail "the manual page lacks the file arguments or the options"
+fi
 
 # The copyright file: machine-readable, with paragraphs for the emulator and the made faces and
 # the texts of their licences.
@@ -94,54 +113,80 @@ elif grep -q '^E: ' <<<"$lintian_out" || [ "$lintian_status" -eq 2 ]; then
 else
   ok "lintian reports no errors ($(grep -c '^W: ' <<<"$lintian_out") warnings)"
 fi
-
-# (d) The unpacked tree starts without a display and plays the demo course's intro movie. The
-# program finds its data files relative to its own executable, so any root will do.
-if ! dpkg-deb -x "$deb" "$root"; then
-  fail "dpkg-deb -x cannot unpack $deb"
+if grep -q 'no-manual-page' <<<"$lintian_out"; then
+  fail "lintian finds no manual page"
 else
-  drive="$root/usr/share/zandari/demo"
+  ok "lintian finds the manual page"
+fi
+
+# (d) The unpacked tree starts without a display and plays the demo course's intro movie; started
+# with a file whose name is stored in GBK (as unpacked from a Windows archive), it plays that file
+# at once, without the intro. The program finds its data files relative to its own executable, so
+# any root will do.
+# starts_playing WHAT PATTERN ENV... -- ARGS...: starts the unpacked program and waits until its
+# engine log shows PATTERN.
+starts_playing() {
+  local what=$1 pattern=$2 envs=() started played=no
+  shift 2
+  while [ "$1" != -- ]; do envs+=("$1"); shift; done
+  shift
   # A job of its own (job control on): its process group is $!, so that the engine processes
   # end with the program.
   : >"$logs/out"
   : >"$logs/err"
   set -m
   env -u DISPLAY -u WAYLAND_DISPLAY -u FONTCONFIG_FILE -u XDG_DATA_HOME -u XDG_CONFIG_HOME \
-      -u XDG_CACHE_HOME HOME="$home" QT_QPA_PLATFORM=offscreen ZANDARI_DRIVE_C="$drive" \
-      ZANDARI_ENGINE_LOG=1 LANG=C.UTF-8 \
-      "$root/usr/bin/zandari" >"$logs/out" 2>"$logs/err" </dev/null &
+      -u XDG_CACHE_HOME -u ZANDARI_DRIVE_C HOME="$home" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" \
+      ZANDARI_ENGINE_LOG=1 LANG=C.UTF-8 "${envs[@]}" \
+      "$root/usr/bin/zandari" "$@" >"$logs/out" 2>"$logs/err" </dev/null &
   pid=$!
   set +m
   started=$SECONDS
-  played=no
   while [ $((SECONDS - started)) -lt 60 ]; do
-    if grep -qE '^engine: .*Loading SWF file.*/ke01\.swf' "$logs/err"; then played=yes; break; fi
+    if grep -qE "^engine: .*Loading SWF file.*$pattern" "$logs/err"; then played=yes; break; fi
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done
   if [ "$played" != yes ]; then
     if kill -0 "$pid" 2>/dev/null; then
-      fail "the unpacked program did not load the intro movie ke01.swf within 60 s"
+      fail "the unpacked program did not load $what within 60 s"
     else
       wait "$pid"
-      fail "the unpacked program ended (status $?) before loading the intro movie"
+      fail "the unpacked program ended (status $?) before loading $what"
     fi
     echo "--- its standard error (last 40 lines):"; tail -n 40 "$logs/err"
   elif ! kill -0 "$pid" 2>/dev/null; then
-    fail "the unpacked program ended right after loading the intro movie"
+    fail "the unpacked program ended right after loading $what"
     tail -n 40 "$logs/err"
   elif grep -q '运行时错误' "$logs/err"; then
     fail "the unpacked program reported a run-time error"
     tail -n 40 "$logs/err"
   else
-    ok "the unpacked program plays the intro movie ($(grep -m1 -oE 'Loading SWF file [^ ]*' "$logs/err")) after $((SECONDS - started)) s"
+    ok "the unpacked program plays $what ($(grep -m1 -oE 'Loading SWF file [^ ]*' "$logs/err")) after $((SECONDS - started)) s"
   fi
   kill -TERM -- "-$pid" 2>/dev/null
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -KILL -- "-$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   pid=
+}
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+if ! dpkg-deb -x "$deb" "$root"; then
+  fail "dpkg-deb -x cannot unpack $deb"
+else
+  drive="$root/usr/share/zandari/demo"
+  starts_playing "the intro movie ke01.swf" '/ke01\.swf' ZANDARI_DRIVE_C="$drive" --
+  # "第3课.swf" in GBK bytes, in a folder of its own.
+  loose="$home/unpacked"
+  mkdir -p "$loose"
+  gbk_name=$(printf '\xb5\xda3\xbf\xce.swf')
+  cp "$drive/Program Files/Microsoft Office/Office/Startup/sx11/qs/01/70101.swf" "$loose/$gbk_name"
+  starts_playing "a file given on the command line" '/f/[0-9a-f]+/' -- "$loose/$gbk_name"
+  if grep -qE 'Loading SWF file .*ke01\.swf' "$logs/err"; then fail "a start with a file played the intro"; fi
 fi
+rm -rf "$runtime"
 
 if [ "$failures" -eq 0 ]; then
   echo "package check passed: $deb"

@@ -16,6 +16,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <ftw.h>
+#include <sys/stat.h>
+
 namespace testing {
 
 TempDrive::TempDrive()
@@ -166,4 +170,28 @@ player::FlashControl *movieControl(const QString &windowId)
 {
     return app::ref(windowId).client()->findChild<player::FlashControl *>(QStringLiteral("ShockwaveFlash1"));
 }
+} // namespace testing
+
+namespace testing {
+
+bool writeNative(const QByteArray &path, const QByteArray &bytes)
+{
+    FILE *f = std::fopen(path.constData(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+    return std::fclose(f) == 0 && ok;
+}
+
+bool makeFolderNative(const QByteArray &path)
+{
+    return ::mkdir(path.constData(), 0755) == 0;
+}
+
+void removeTreeNative(const QByteArray &path)
+{
+    ::nftw(path.constData(), [](const char *entry, const struct stat *, int, struct FTW *) { return ::remove(entry); },
+           16, FTW_DEPTH | FTW_PHYS);
+}
+
 } // namespace testing

@@ -84,6 +84,12 @@ QWidget *openMainWindow();
 // Triggers a menu entry of the main window by its name.
 void trigger(const QString &entry);
 
+// Files by the bytes of their names (names in GBK, as unpacked from Windows archives, cannot go
+// through a QString path): writes a file, makes a folder, removes a whole tree.
+bool writeNative(const QByteArray &path, const QByteArray &bytes);
+bool makeFolderNative(const QByteArray &path);
+void removeTreeNative(const QByteArray &path);
+
 // A distinct, well-separated colour for fixture movie number n.
 swf::Rgb fixtureColour(int n);
 inline QColor toQColor(swf::Rgb c) { return QColor(c.r, c.g, c.b); }
