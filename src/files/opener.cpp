@@ -20,12 +20,19 @@ namespace files {
 
 namespace {
 
-void bringMainWindowUp()
+void bringMainWindowUp(bool forMovie)
 {
     app::Registry &registry = app::Registry::instance();
     app::Form *intro = registry.existing(QString::fromLatin1(shell::IntroForm::Id));
     const bool fromIntro = intro && intro->isLoaded();
     app::Form &main = app::ref(QString::fromLatin1(shell::MainForm::Id));
+    // The engine's view turns the window it joins into one drawn with OpenGL: joining a main
+    // window that has just been shown, it made the window anew, and the window manager lost its
+    // maximised state. A movie's player window is put in before the main window is shown.
+    if (forMovie && !main.isLoaded()) {
+        main.window();
+        app::ref(QString::fromLatin1(player::PlayerForm::Id)).window();
+    }
     main.show();
     QWidget *window = main.window();
     if (window->isMinimized())
@@ -77,7 +84,6 @@ void openPaths(const QList<QByteArray> &paths)
 {
     if (paths.isEmpty())
         return;
-    bringMainWindowUp();
     QList<QByteArray> folders;
     QList<FolderItem> movies;
     for (const QByteArray &given : paths) {
@@ -87,6 +93,7 @@ void openPaths(const QList<QByteArray> &paths)
         else
             movies.append({FolderItem::Movie, decodeName(lastComponent(path)), path});
     }
+    bringMainWindowUp(!movies.isEmpty());
     if (!movies.isEmpty())
         playFile(movies.first().native);
     if (movies.size() > 1) {

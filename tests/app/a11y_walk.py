@@ -2,9 +2,13 @@
 # Drives the real program as a screen-reader user would, through the accessibility bus (AT-SPI),
 # and walks its whole accessible tree after every step: the program must stay alive, and every
 # window title, menu entry, button and label must be heard with its exact text.
-#   a11y_walk.py PROGRAM TEXTS_JSON DRIVE_C LOG [walk|first-run]
+#   a11y_walk.py PROGRAM TEXTS_JSON DRIVE_C LOG [walk|first-run|files]
 # "first-run": a first start with an empty home asks where the collection is; the demo course
 # chosen there plays, and the next start goes straight to it.
+# "files": with an empty home and no collection, a file given on the command line plays at once;
+# later starts with files hand them to the running program and end; a folder with a GBK-named
+# file lists its entries in Chinese and in natural order; a click plays; a file that is no movie
+# gets its message.
 # Runs inside an X display with a window manager and the accessibility bus (see a11y_walk.sh).
 import json
 import os
@@ -33,9 +37,9 @@ proc = None
 steps = 0
 
 
-def start(env):
+def start(env, *args):
     global proc
-    proc = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+    proc = subprocess.Popen([program, *args], env=env, stdout=log, stderr=subprocess.STDOUT)
 
 
 def finish(ok, message):
@@ -451,8 +455,88 @@ def first_run():
     finish(True, f"{steps} steps: asked once, the demo played, remembered for the next start")
 
 
+def programs_running():
+    """The processes running the program (its engine processes run another executable)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.path.realpath(f"/proc/{entry}/exe") == os.path.realpath(program) and running(int(entry)):
+                    found.append(int(entry))
+            except OSError:
+                pass
+    return found
+
+
+def open_files():
+    home = tempfile.mkdtemp()
+    runtime = tempfile.mkdtemp()
+    os.chmod(runtime, 0o700)
+    env = dict(base_env, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+               XDG_RUNTIME_DIR=runtime, USER="zandari-files")
+    env.pop("ZANDARI_DRIVE_C", None)
+    lessons = os.path.join(drive, "Program Files", "Microsoft Office", "Office", "Startup", "sx11", "qs", "03")
+    movies = sorted(f for f in os.listdir(lessons) if f.lower().endswith(".swf"))
+    folder = os.path.join(home, "课件").encode()
+    os.makedirs(folder)
+    gbk = lambda text: text.encode("gbk")
+    copy = lambda source, target: open(target, "wb").write(open(os.path.join(lessons, source), "rb").read())
+    copy(movies[0], folder + b"/" + gbk("第2课") + b".swf")         # as unpacked from a Windows archive
+    copy(movies[1], folder + "/第10课.swf".encode())
+    os.makedirs(folder + b"/" + gbk("第一章"))
+    copy(movies[2], folder + b"/" + gbk("第一章") + b"/a.swf")
+    not_a_movie = os.path.join(home, "说明.swf")
+    open(not_a_movie, "w").write("This is no movie.")
+    playing = lambda name, caption: lambda ns: (movie_named(name)(ns) and main_window_heard(ns)
+                                                and find(ns, FRAME_ROLES, caption) is not None)
+
+    def hand_over(*args):
+        started = time.monotonic()
+        try:
+            second = subprocess.run([program, *args], env=env, stdout=log, stderr=subprocess.STDOUT, timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            finish(False, f"step {steps}: a second start with {args} did not end")
+        check(second.returncode == 0, f"step {steps}: the second start ended with status {second.returncode}")
+        check(time.monotonic() - started < 10, f"step {steps}: the second start took {time.monotonic() - started:.1f} s")
+
+    step("a file on the command line, an empty home, no collection: it plays at once")
+    start(env, (folder + "/第10课.swf".encode()).decode())
+    nodes = wait_for("the player window playing 第10课.swf", playing("第10课.swf", "第10课"))
+    check(find(nodes, {"push button"}, "进入") is None, "the intro opened for a file")
+    check(find(nodes, FRAME_ROLES, "选择课件位置") is None, "the collection chooser asked for a file")
+    drawn("第10课.swf")
+
+    step("a second start with another file: it ends, and the running program plays the file")
+    hand_over(folder + b"/" + gbk("第一章") + b"/a.swf")
+    wait_for("the player window playing a.swf", playing("a.swf", "a"))
+    drawn("a.swf")
+    check(programs_running() == [proc.pid], f"program processes: {programs_running()}, expected [{proc.pid}]")
+
+    step("a folder handed over: its list in Chinese and in natural order")
+    hand_over(folder)
+    wanted = ["→ 第一章（文件夹）", "→ 第2课", "→ 第10课"]
+    nodes = wait_for("the list window 课件 and its entries",
+                     lambda ns: find(ns, FRAME_ROLES, "课件") is not None and has_all(ns, {"label"}, wanted))
+    heard = [n for n in names(nodes, {"label"}) if n in wanted]
+    check(heard == wanted, f"the list's entries in the order {heard}, expected {wanted}")
+
+    step("a click on a GBK-named movie plays it")
+    click(find(nodes, {"label"}, "→ 第2课"))
+    wait_for("the player window playing 第2课.swf", playing("第2课.swf", "第2课"))
+    drawn("第2课.swf")
+
+    step("a file that is no movie: its message, and the program lives")
+    hand_over(not_a_movie)
+    wait_for("the message for 说明.swf",
+             lambda ns: any("这不是Flash动画文件" in n and not_a_movie in n for _, n, _ in ns))
+    alive()
+    proc.terminate()
+    proc.wait(timeout=LIMIT)
+    finish(True, f"{steps} steps: a file played at once, files handed over to one program, a Chinese list, a message")
+
+
 try:
-    first_run() if mode == "first-run" else walk_the_program()
+    {"first-run": first_run, "files": open_files}.get(mode, walk_the_program)()
 except SystemExit:
     raise
 except Exception as e:

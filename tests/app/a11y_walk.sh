@@ -49,7 +49,7 @@ fi
 for i in \$(seq 1 600); do grep -q ready "$work/screensaver.log" 2>/dev/null && break; sleep 0.1; done
 export A11Y_SCREENSAVER_LOG="$work/screensaver.log"
 status=0
-for mode in walk first-run; do
+for mode in ${A11Y_MODES:-walk first-run files}; do
   /usr/bin/python3 "$here/a11y_walk.py" "$build/src/zandari" "$work/texts.json" "$build/demo_drive" "$work/program.log" \$mode \
     || { status=1; break; }
 done
