@@ -4,7 +4,10 @@ build from a plain page served on the loopback interface, each at the size the p
 (the intro at --intro-stage, the lessons at --stage, in CSS pixels; 550x400 when not given).
 Prints medians as JSON.
 
-    reference.py --runs N --drive DIR --ruffle DIR [--intro-stage WxH] [--stage WxH]
+    reference.py --runs N --drive DIR --ruffle DIR [--intro-stage WxH] [--stage WxH] [--open-file]
+
+With --open-file, each run starts the browser with a page that plays the first lesson only, as a
+start of the program with that file does, and times its first frame.
 """
 import argparse
 import functools
@@ -48,6 +51,11 @@ function show(url, size, done) {
 }
 function later(ms, f) { setTimeout(f, ms); }
 window.addEventListener("load", () => {
+  if (%(openFile)s) {
+    // Started with one file: the browser's start to that file's first frame, and nothing else.
+    show(lessons[0], %(stage)s, () => { console.log("REF file-frame 0"); console.log("REF settled 0"); });
+    return;
+  }
   show("%(intro)s", %(introStage)s, () => {
     console.log("REF intro-frame 0");
     later(2300, () => show(lessons[0], %(stage)s, (ms) => {
@@ -135,7 +143,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def one_run(chromium, site, port, window):
+def one_run(chromium, site, port, window, open_file=False):
     profile = tempfile.mkdtemp(prefix="ref-profile-")
     cmd = [chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -158,12 +166,16 @@ def one_run(chromium, site, port, window):
             name, value = m.group(1), float(m.group(2))
             if name == "intro-frame":
                 figures["start-to-intro-frame-ms"] = (time.monotonic() - start) * 1000
+            elif name == "file-frame":
+                figures["open-file-ms"] = (time.monotonic() - start) * 1000
             elif name == "click-ms":
                 clicks.append(value)
             elif name == "settled":
                 break
             else:
                 figures[name] = value
+        if open_file:
+            return figures
         figures["click-ms"] = statistics.median(clicks) if clicks else -1
         time.sleep(3)
         figures["pss-mb"] = pss_mb(proc.pid)
@@ -184,6 +196,8 @@ def main():
     ap.add_argument("--ruffle", required=True)
     ap.add_argument("--intro-stage", default="550x400", type=size)
     ap.add_argument("--stage", default="550x400", type=size)
+    ap.add_argument("--open-file", action="store_true",
+                    help="start the browser with the first lesson only, and time its first frame")
     args = ap.parse_args()
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     if not chromium:
@@ -197,6 +211,7 @@ def main():
         movies = ["/c/" + "/".join(map(quote, line.strip().split("/"))) for line in f if line.strip()]
     with open(os.path.join(site, "ref.html"), "w", encoding="utf-8") as f:
         f.write(PAGE % {"lessons": json.dumps(movies[1:]), "intro": movies[0], "watch": first_frame_watch(),
+                        "openFile": "true" if args.open_file else "false",
                         "introStage": json.dumps(args.intro_stage), "stage": json.dumps(args.stage)})
     # A window that holds the larger player whole.
     window = (max(800, args.intro_stage[0], args.stage[0]), max(600, args.intro_stage[1], args.stage[1]))
@@ -205,7 +220,7 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     runs = []
     for i in range(args.runs):
-        runs.append(one_run(chromium, site, server.server_address[1], window))
+        runs.append(one_run(chromium, site, server.server_address[1], window, args.open_file))
         print("reference run %d of %d done" % (i + 1, args.runs), file=sys.stderr)
     server.shutdown()
     shutil.rmtree(site, ignore_errors=True)

@@ -32,7 +32,14 @@ for kind in $kinds; do
 d = json.load(open(sys.argv[1]))
 print("--intro-stage %dx%d --stage %dx%d" % (d["intro-stage-width"], d["intro-stage-height"], d["stage-width"], d["stage-height"]))' "$work/$kind-ours-$i.json")
         fi
-        python3 bench/reference.py --runs 1 --drive "$work/$kind" --ruffle build/ruffle $stages > "$work/$kind-reference-$i.json"
+        python3 bench/reference.py --runs 1 --drive "$work/$kind" --ruffle build/ruffle $stages > "$work/$kind-ref-run.json"
+        # And a start with one file: the browser started with a page that plays it.
+        python3 bench/reference.py --runs 1 --drive "$work/$kind" --ruffle build/ruffle $stages --open-file \
+            > "$work/$kind-ref-open.json"
+        python3 -c 'import json, sys
+merged = json.load(open(sys.argv[1]))
+merged.update({k: v for k, v in json.load(open(sys.argv[2])).items() if k != "runs"})
+print(json.dumps(merged, indent=4))' "$work/$kind-ref-run.json" "$work/$kind-ref-open.json" > "$work/$kind-reference-$i.json"
     done
 done
 
@@ -62,10 +69,14 @@ rows = [("start-to-intro-frame-ms", "process start to intro first frame (ms)"),
         ("first-click-ms", "lesson click to first frame, first click (ms)"),
         ("click-ms", "lesson click to first frame, later clicks (ms)"),
         ("pss-mb", "PSS, all processes, intro + 7 lessons (MB)"),
-        ("cpu-10s", "CPU of the last movie over 10 s (s)")]
+        ("cpu-10s", "CPU of the last movie over 10 s (s)"),
+        ("open-file-ms", "start with a file to its first frame (ms)"),
+        ("handoff-ms", "file handed to the running program, to its frame (ms)")]
 # Goals for real-size movies: an absolute bound and/or a bound on ours ÷ reference.
 goals = {"start-to-intro-frame-ms": (None, 0.5), "first-click-ms": (150, None), "click-ms": (100, None),
-         "pss-mb": (350, 0.6), "cpu-10s": (None, 0.5)}
+         "pss-mb": (350, 0.6), "cpu-10s": (None, 0.5), "open-file-ms": (None, 0.5)}
+# A file handed over (from the second start's own start) shows within a later click and 30 ms.
+handoff_slack = 30
 
 def cell(v):
     return "%.1f" % v if v is not None and v >= 0 else "n/a"
@@ -83,6 +94,13 @@ for key, label in rows:
         a, b = data[k][0].get(key), data[k][1].get(key)
         ratio = a / b if a is not None and b and a >= 0 and b > 0 else None
         line += " | %8s %9s %6s" % (cell(a), cell(b), "%.2f" % ratio if ratio is not None else "n/a")
+        if key == "handoff-ms":
+            click = data[k][0].get("click-ms")
+            if click is not None and click >= 0:
+                limit = click + handoff_slack
+                ok = a is not None and 0 <= a <= limit
+                line += " (<= click + %d = %.1f: %s)" % (handoff_slack, limit, "met" if ok else "NOT MET")
+                unmet += (not ok) and k == "heavy"
         if k == "heavy" and key in goals:
             limit, share = goals[key]
             wanted = []

@@ -5,10 +5,15 @@
 //   zandari_bench --make-drive DIR [light|heavy|mixed]  writes the movies it plays
 //   zandari_bench --runs N --drive DIR  N runs, prints medians as JSON
 //   zandari_bench --run                 one run (internal; the drive comes from ZANDARI_DRIVE_C)
+//   zandari_bench --open FILE           a start with a file: to its first frame (internal)
 //   zandari_bench --soak [SWAPS CYCLES] soak run (drive from ZANDARI_DRIVE_C), via bench/soak.sh
+#include "app/errors.h"
 #include "app/registry.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
+#include "files/handoff.h"
+#include "files/nativename.h"
+#include "files/opener.h"
 #include "player/contentpath.h"
 #include "player/engine.h"
 #include "player/flashcontrol.h"
@@ -30,6 +35,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -74,6 +80,12 @@ const int ClickOrder[] = {19, 3, 8, 12, 15, 2, 7};
 QString relative(const QString &windowsPath)
 {
     return player::driveCComponents(windowsPath).join(u'/');
+}
+
+// The file of a lesson of the chapter the runs click, on the drive of this run.
+QString lessonFile(int slot)
+{
+    return player::driveCRoot() + u'/' + relative(catalogue::lesson(QStringLiteral("mivo02"), slot).moviePath);
 }
 
 // Writes the movies, and order.txt: the intro, then the lessons in click order, as paths
@@ -267,6 +279,58 @@ int runOnce(int argc, char **argv)
     say("cpu-10s", bench::treeCpuSeconds(self) - before);
     if (qEnvironmentVariableIsSet("ZANDARI_BENCH_DETAIL"))
         printProcesses(self, stderr);
+
+    // Files handed over by a second start of the program, from its start to the file's first
+    // frame here (this driver listens as the running program does).
+    QTemporaryDir runtime;
+    const QByteArray socket = QFile::encodeName(runtime.path()) + "/zandari.socket";
+    files::HandoffServer handoff([](const QList<QByteArray> &paths) { files::openPaths(paths); });
+    if (handoff.listen(socket)) {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/zandari");
+        for (int slot : std::span(ClickOrder).subspan(1, 3)) {
+            settle(400);
+            const QString movie = lessonFile(slot);
+            bool shown = false;
+            const QMetaObject::Connection hook = QObject::connect(
+                controlOf(QStringLiteral("flash")), &player::FlashControl::firstFrameShown,
+                [&](const QString &path) { shown = shown || path.endsWith(QFileInfo(movie).fileName()); });
+            QProcess second;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+            second.setProcessEnvironment(env);
+            second.setStandardOutputFile(QProcess::nullDevice());
+            second.setStandardErrorFile(QProcess::nullDevice());
+            QElapsedTimer handed;
+            handed.start();
+            second.start(program, {movie});
+            const bool ok = waitFor([&] { return shown; });
+            say("handoff-ms", ok ? handed.nsecsElapsed() / 1e6 : -1);
+            QObject::disconnect(hook);
+            waitFor([&] { return second.state() == QProcess::NotRunning || second.waitForFinished(10); });
+        }
+    }
+    app::Registry::instance().reset();
+    player::Engine::shutdown();
+    return 0;
+}
+
+// A start of the program with a file: process start to the file's first frame in the player
+// window (no intro). The parent times it; this prints "file-frame" at the frame.
+int openFile(int argc, char **argv, const QString &file)
+{
+    const std::unique_ptr<QApplication> application = startProgram(argc, argv);
+    bool shown = false;
+    QMetaObject::Connection hook;
+    app::runHandler([&] {
+        files::openPaths({files::encodePath(file)});
+        hook = QObject::connect(controlOf(QStringLiteral("flash")), &player::FlashControl::firstFrameShown,
+                                [&] { shown = true; });
+    });
+    if (!waitFor([&] { return shown; }))
+        return 2;
+    std::printf("file-frame\n");
+    std::fflush(stdout);
+    settle(300);
     app::Registry::instance().reset();
     player::Engine::shutdown();
     return 0;
@@ -374,39 +438,52 @@ double median(QList<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// Starts `self` with the arguments and collects what it says: its "name value" lines, and the
+// time from its start to a line that is only a mark ("intro-frame", "file-frame").
+void collect(const QString &self, const QStringList &arguments, const QString &drive,
+             QMap<QString, QList<double>> &figures)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZANDARI_DRIVE_C"), drive);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(self, arguments);
+    bool done = false;
+    while (!done) {
+        if (!child.waitForReadyRead(60000)) {
+            done = child.state() == QProcess::NotRunning;
+            if (!done) {
+                child.kill();
+                child.waitForFinished();
+                done = true;
+            }
+            continue;
+        }
+        while (child.canReadLine()) {
+            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+            if (words[0] == "intro-frame")
+                figures[QStringLiteral("start-to-intro-frame-ms")] << timer.nsecsElapsed() / 1e6;
+            else if (words[0] == "file-frame")
+                figures[QStringLiteral("open-file-ms")] << timer.nsecsElapsed() / 1e6;
+            else if (words.size() == 2)
+                figures[QString::fromLatin1(words[0])] << words[1].toDouble();
+        }
+    }
+    child.waitForFinished();
+}
+
 int runMany(int runs, const QString &drive, const QString &self)
 {
     QMap<QString, QList<double>> figures;
     for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZANDARI_DRIVE_C"), drive);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(self, {QStringLiteral("--run")});
-        bool done = false;
-        while (!done) {
-            if (!child.waitForReadyRead(60000)) {
-                done = child.state() == QProcess::NotRunning;
-                if (!done) {
-                    child.kill();
-                    child.waitForFinished();
-                    done = true;
-                }
-                continue;
-            }
-            while (child.canReadLine()) {
-                const QList<QByteArray> words = child.readLine().trimmed().split(' ');
-                if (words[0] == "intro-frame")
-                    figures[QStringLiteral("start-to-intro-frame-ms")] << timer.nsecsElapsed() / 1e6;
-                else if (words.size() == 2)
-                    figures[QString::fromLatin1(words[0])] << words[1].toDouble();
-            }
-        }
-        child.waitForFinished();
-        std::fprintf(stderr, "run %d of %d done (exit %d)\n", i + 1, runs, child.exitCode());
+        collect(self, {QStringLiteral("--run")}, drive, figures);
+        // A start with a file, its own process: the first lesson the run clicks.
+        collect(self, {QStringLiteral("--open"), drive + u'/' + relative(catalogue::lesson(QStringLiteral("mivo02"), ClickOrder[0]).moviePath)},
+                drive, figures);
+        std::fprintf(stderr, "run %d of %d done\n", i + 1, runs);
     }
     QJsonObject out;
     for (auto it = figures.cbegin(); it != figures.cend(); ++it)
@@ -440,6 +517,8 @@ int main(int argc, char **argv)
     }
     if (args.value(0) == QStringLiteral("--run"))
         return runOnce(argc, argv);
+    if (args.value(0) == QStringLiteral("--open"))
+        return openFile(argc, argv, args.value(1));
     if (args.value(0) == QStringLiteral("--soak"))
         return soak(argc, argv, args.value(1, QStringLiteral("1000")).toInt(), args.value(2, QStringLiteral("200")).toInt());
     if (args.value(0) == QStringLiteral("--runs")) {
