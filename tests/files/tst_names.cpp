@@ -8,6 +8,7 @@
 #include "files/opener.h"
 #include "support/fixtures.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -15,7 +16,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <grp.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -227,6 +231,95 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
         QVERIFY(handed.get());
         QTRY_COMPARE_WITH_TIMEOUT(received, QList<QByteArray>{"/y.swf"}, 5000);
+    }
+
+    // Two users on one machine never reach each other's program: not through the user's own
+    // folder, and not where the socket can be reached (each end checks who the other is).
+    void anotherUserCannotHandOver()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, to act as another user");
+        constexpr uid_t Nobody = 65534;
+        // Runs `work` as another user in a child process; its exit status says what it saw,
+        // while this process's event loop keeps serving.
+        const auto asNobody = [](const std::function<int()> &work) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                    ::_exit(3);
+                ::_exit(work());
+            }
+            int status = -1;
+            QElapsedTimer waited;
+            waited.start();
+            while (::waitpid(child, &status, WNOHANG) == 0 && waited.elapsed() < 20000)
+                QTest::qWait(20);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+
+        QTemporaryDir dir;
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        const QByteArray privateFolder = QFile::encodeName(dir.path()) + "/mine";
+        QVERIFY(::mkdir(privateFolder.constData(), 0700) == 0);
+        QList<QByteArray> received;
+        files::HandoffServer server([&received](const QList<QByteArray> &paths) { received << paths; });
+        QVERIFY(server.listen(privateFolder + "/zandari.socket"));
+        QCOMPARE(asNobody([&] { return files::handOff({"/x.swf"}, privateFolder + "/zandari.socket", 3000) ? 1 : 0; }), 0);
+
+        // Even where the socket can be reached, the program takes nothing from another user.
+        const QByteArray open = QFile::encodeName(dir.path()) + "/open";
+        QVERIFY(::mkdir(open.constData(), 0777) == 0);
+        ::chmod(open.constData(), 0777);
+        files::HandoffServer exposed([&received](const QList<QByteArray> &paths) { received << paths; });
+        QVERIFY(exposed.listen(open + "/zandari.socket"));
+        ::chmod((open + "/zandari.socket").constData(), 0777);
+        QCOMPARE(asNobody([&] { return files::handOff({"/x.swf"}, open + "/zandari.socket", 3000) ? 1 : 0; }), 0);
+        // A sender that does not care whom it talks to gets no answer either.
+        const QByteArray socketPath = open + "/zandari.socket";
+        QCOMPARE(asNobody([&] {
+                     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                     sockaddr_un address {};
+                     address.sun_family = AF_UNIX;
+                     std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+                     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+                         return 2;
+                     const char message[] = "zandari-open 1\n\0\0\0\6/x.swf\0\0\0\0";
+                     if (::write(fd, message, sizeof message - 1) != ssize_t(sizeof message - 1))
+                         return 4;
+                     char reply[8];
+                     return ::read(fd, reply, sizeof reply) > 0 ? 1 : 0;
+                 }),
+                 0);
+        QTest::qWait(200);
+        QVERIFY(received.isEmpty());
+
+        // And a start hands nothing to a program another user runs there.
+        const QByteArray theirs = open + "/theirs.socket";
+        const pid_t listener = ::fork();
+        if (listener == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, theirs.constData(), size_t(theirs.size()));
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0)
+                ::_exit(4);
+            ::chmod(theirs.constData(), 0777);
+            const int peer = ::accept(fd, nullptr, nullptr);
+            char buffer[256];
+            const ssize_t n = peer >= 0 ? ::read(peer, buffer, sizeof buffer) : -1;
+            if (n > 0)
+                (void)!::write(peer, "ok\n", 3);
+            ::_exit(n > 0 ? 5 : 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QFile::decodeName(theirs)), 10000);
+        QVERIFY(!files::handOff({"/secret/lesson.swf"}, theirs, 3000));
+        ::kill(listener, SIGTERM);
+        int status = 0;
+        ::waitpid(listener, &status, 0);
+        // It never read a path.
+        QVERIFY(!(WIFEXITED(status) && WEXITSTATUS(status) == 5));
     }
 
     void handoffFolderIsTheUsersOwn()

@@ -14,10 +14,15 @@
 #include "player/flashcontrol.h"
 #include "player/flashstate.h"
 #include "player/playerwindow.h"
+#include <QWebEngineView>
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -204,6 +209,36 @@ private Q_SLOTS:
         QVERIFY(last->geometry().bottom() < interior->height());
         QVERIFY(last->x() > interior->width() / 2);  // second column
         removeTreeNative(many);
+    }
+
+    // Files dropped anywhere on the main window open as from the command line, the movie
+    // playing in it included.
+    void dropsOnTheMainWindowOpen()
+    {
+        QWidget *main = openMainWindow();
+        const auto drop = [](QWidget *target, const QList<QUrl> &urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &dropped);
+            return dropped.isAccepted();
+        };
+        // A file manager's address of a name in GBK bytes keeps those bytes.
+        const QUrl gbkFile = QUrl::fromEncoded("file://" + m_opened.toPercentEncoding("/") + "/%B5%DA2%BF%CE.swf");
+        QVERIFY(drop(area()->viewport(), {gbkFile}));
+        QVERIFY(waitForColour(player(), Blue));
+        QCOMPARE(app::ref(QStringLiteral("flash")).window()->windowTitle(), QStringLiteral("第2课"));
+        // Onto the movie itself: a folder.
+        QVERIFY(drop(player()->view()->focusProxy() ? player()->view()->focusProxy() : player()->view(),
+                     {QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/empty"))}));
+        QVERIFY(listWindow(QStringLiteral("empty")));
+        // What carries no local file is left to whoever else takes it.
+        QVERIFY(!drop(main->findChild<QMenuBar *>(), {QUrl(QStringLiteral("https://example.org/x.swf"))}));
     }
 
     void badInputGetsItsMessage_data()

@@ -1,6 +1,9 @@
 // Content paths: Windows paths on drive C: resolve inside the drive folder, matching names
 // case-insensitively, and nothing outside that folder can be reached.
+#include "files/nativename.h"
 #include "player/contentpath.h"
+#include "player/engine.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(m_root + QStringLiteral("/both/Movie.swf"), m_root + QStringLiteral("/in.swf")));
         QVERIFY(QFile::link(m_outside.path() + QStringLiteral("/none"), m_root + QStringLiteral("/dangling.swf")));
     }
+
+    void cleanupTestCase() { testing::removeTreeNative(QFile::encodeName(m_outside.path())); }
 
     void resolves_data()
     {
@@ -106,6 +111,81 @@ private Q_SLOTS:
         } else if (status == Resolved::NotFound) {
             QCOMPARE(result.filePath, m_root + u'/' + expected);
         }
+    }
+
+    // Folders unpacked from Windows archives keep their names' GBK bytes: a movie names such a
+    // file by its Chinese, and it is found and opened by its own bytes.
+    void gbkNamesResolveByTheirChinese_data()
+    {
+        QTest::addColumn<QString>("windowsPath");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");  // the end of the path found, as the user reads it
+        QTest::newRow("chinese path") << QStringLiteral("c:\\第一章\\第2课.swf") << int(Resolved::Found)
+                                      << QStringLiteral("/第一章/第2课.swf");
+        QTest::newRow("letter case of the rest") << QStringLiteral("C:\\第一章\\第2课.SWF") << int(Resolved::Found)
+                                                 << QStringLiteral("/第一章/第2课.swf");
+        QTest::newRow("utf-8 name beside it") << QStringLiteral("c:\\第一章\\第3课.swf") << int(Resolved::Found)
+                                              << QStringLiteral("/第一章/第3课.swf");
+        QTest::newRow("another lesson") << QStringLiteral("c:\\第一章\\第4课.swf") << int(Resolved::NotFound)
+                                        << QString();
+    }
+
+    void gbkNamesResolveByTheirChinese()
+    {
+        QFETCH(QString, windowsPath);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        const QByteArray root = QFile::encodeName(m_root);
+        const QByteArray chapter = root + '/' + QByteArray::fromHex("b5dad2bbd5c2");  // 第一章
+        if (!files::status(chapter).exists) {
+            QVERIFY(testing::makeFolderNative(chapter));
+            QVERIFY(testing::writeNative(chapter + '/' + QByteArray::fromHex("b5da32bfce") + ".swf", "gbk"));
+            QVERIFY(testing::writeNative(chapter + "/" + QStringLiteral("第3课.swf").toUtf8(), "utf-8"));
+        }
+        const Resolved result = player::resolveWindowsPath(windowsPath, m_root);
+        QCOMPARE(int(result.status), status);
+        if (status != Resolved::Found)
+            return;
+        QVERIFY(files::status(result.native).isFile);
+        QVERIFY2(result.filePath.endsWith(shown), qPrintable(result.filePath));
+    }
+
+    // Movies the user opened from outside the collection: named by their paths as the user
+    // reads them, found inside the folders the user opened, the widest one that holds them.
+    void loosePaths()
+    {
+        const QByteArray top = QFile::encodeName(m_outside.path()) + "/opened";
+        QVERIFY(testing::makeFolderNative(top));
+        QVERIFY(testing::makeFolderNative(top + "/Sub"));
+        QVERIFY(testing::writeNative(top + "/Sub/" + QByteArray::fromHex("b5da32bfce") + ".swf", "x"));
+        const QString shown = files::decodePath(top);
+
+        QCOMPARE(int(player::resolveMoviePath(shown + QStringLiteral("/Sub/第2课.swf")).status), int(Resolved::NotFound));
+        const player::LooseRoot sub = player::addLooseRoot(top + "/Sub");
+        const player::LooseRoot opened = player::addLooseRoot(top);
+        QCOMPARE(player::addLooseRoot(top + "/./Sub").token, sub.token);  // the same folder keeps its token
+        QVERIFY(sub.token != opened.token);
+        QCOMPARE(player::looseRootFor(shown + QStringLiteral("/Sub/第2课.swf"))->token, opened.token);
+        QVERIFY(!player::looseRootFor(shown + QStringLiteral("x/a.swf")));  // a folder whose name starts alike
+
+        const Resolved found = player::resolveMoviePath(shown + QStringLiteral("/sub/第2课.SWF"));
+        QCOMPARE(int(found.status), int(Resolved::Found));
+        QCOMPARE(found.native, top + "/Sub/" + QByteArray::fromHex("b5da32bfce") + ".swf");
+        QCOMPARE(int(player::resolveMoviePath(shown + QStringLiteral("/../secret.swf")).status), int(Resolved::Refused));
+        QCOMPARE(player::Engine::movieUrl(shown + QStringLiteral("/Sub/第2课.swf")).path(),
+                 QStringLiteral("/f/%1/Sub/第2课.swf").arg(opened.token));
+        player::forgetLooseRoots();
+        QCOMPARE(int(player::resolveMoviePath(shown + QStringLiteral("/Sub/第2课.swf")).status), int(Resolved::NotFound));
+    }
+
+    void withoutACollectionNothingIsOnDriveC()
+    {
+        player::setNoCollection(true);
+        const auto restore = qScopeGuard([] { player::setNoCollection(false); });
+        QCOMPARE(player::driveCRoot(), QString());
+        QCOMPARE(int(player::resolveWindowsPath(QStringLiteral("c:\\both\\movie.swf"), player::driveCRoot()).status),
+                 int(Resolved::NotFound));
+        QCOMPARE(int(player::resolveComponents({QStringLiteral("both")}, QString()).status), int(Resolved::NotFound));
     }
 
     void driveFolderComesFromTheEnvironment()
