@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/arguments.h"
 #include "app/errors.h"
 #include "app/registry.h"
 #include "desktop/screenawake.h"
@@ -65,30 +66,9 @@ void warnNotACollection(const QString &folder, const char *where)
 
 QList<QByteArray> fileArguments(int argc, char **argv)
 {
-    // The toolkit's own options that take a value (the toolkit reads them later).
-    static const QList<QByteArray> toolkitValues = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                                    "qmljsdebugger", "style", "stylesheet", "session", "display",
-                                                    "geometry", "title", "name", "qwindowgeometry", "qwindowtitle",
-                                                    "qwindowicon", "qwindowgeometry", "dialogs", "fontengine"};
     QList<QByteArray> paths;
-    bool optionsOver = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (optionsOver || argument == "-" || !argument.startsWith('-')) {
-            if (!argument.isEmpty())
-                paths << argument;
-            continue;
-        }
-        if (argument == "--") {
-            optionsOver = true;
-            continue;
-        }
-        QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
-        if (name.contains('='))
-            continue;
-        if (name == CollectionOption.toLatin1() || toolkitValues.contains(name))
-            ++i;
-    }
+    for (const std::string &path : fileArgumentsOf(argc, argv))
+        paths << QByteArray::fromStdString(path);
     return paths;
 }
 

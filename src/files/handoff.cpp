@@ -1,5 +1,6 @@
 #include "files/handoff.h"
 
+#include "files/handoffclient.h"
 #include "files/nativename.h"
 
 #include <QLocalServer>
@@ -7,70 +8,15 @@
 #include <QTimer>
 #include <QtEndian>
 
-#include <cerrno>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace files {
 
 namespace {
 
-const QByteArray Greeting = "zandari-open 1\n";
-const QByteArray Taken = "ok\n";
+const QByteArray Greeting = QByteArray::fromRawData(HandoffGreeting.data(), qsizetype(HandoffGreeting.size()));
+const QByteArray Taken = QByteArray::fromRawData(HandoffTaken.data(), qsizetype(HandoffTaken.size()));
 constexpr quint32 MaxPath = 64 * 1024;
 constexpr int MaxPaths = 4096;
-
-// A folder only this user can use: owned by the user, no link, nobody else may write to it.
-bool ownPrivateFolder(const QByteArray &folder)
-{
-    struct stat info {};
-    if (::lstat(folder.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-// The user the other end of a connected local socket runs as.
-bool peerIsThisUser(int fd)
-{
-    struct ucred credentials {};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return false;
-    return credentials.uid == ::geteuid();
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-QByteArray message(const QList<QByteArray> &paths)
-{
-    QByteArray out = Greeting;
-    const auto number = [&out](quint32 n) {
-        const quint32 big = qToBigEndian(n);
-        out.append(reinterpret_cast<const char *>(&big), sizeof big);
-    };
-    for (const QByteArray &path : paths) {
-        number(quint32(path.size()));
-        out += path;
-    }
-    number(0);
-    return out;
-}
 
 // Reads a whole message from what has arrived: the paths, or nothing while it is incomplete;
 // `bad` is set when it can never be one.
@@ -105,61 +51,15 @@ std::optional<QList<QByteArray>> parse(const QByteArray &in, bool &bad)
 
 QByteArray handoffSocketPath()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && runtime.startsWith('/') && ownPrivateFolder(runtime))
-        return runtime + "/zandari.socket";
-    QByteArray temp = qgetenv("TMPDIR");
-    if (temp.isEmpty() || !temp.startsWith('/'))
-        temp = "/tmp";
-    const QByteArray folder = temp + "/zandari-" + QByteArray::number(uint(::geteuid()));
-    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (!ownPrivateFolder(folder))
-        return {};
-    return folder + "/zandari.socket";
+    return QByteArray::fromStdString(handoffSocket());
 }
 
 bool handOff(const QList<QByteArray> &paths, const QByteArray &socketPath, int timeoutMs)
 {
-    sockaddr_un address {};
-    if (socketPath.isEmpty() || size_t(socketPath.size()) >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const auto done = [fd](bool result) {
-        ::close(fd);
-        return result;
-    };
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        return done(false);
-    // Whoever listens there must be this user's own program.
-    if (!peerIsThisUser(fd))
-        return done(false);
-    QList<QByteArray> absolute;
+    std::vector<std::string> sent;
     for (const QByteArray &path : paths)
-        absolute << absolutePath(path);
-    if (!writeAll(fd, message(absolute)))
-        return done(false);
-    QByteArray reply;
-    while (reply.size() < Taken.size()) {
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, timeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return done(false);
-        char buffer[16];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return done(false);
-        reply.append(buffer, n);
-    }
-    return done(reply.startsWith(Taken));
+        sent.push_back(path.toStdString());
+    return handOffPaths(sent, socketPath.toStdString(), timeoutMs);
 }
 
 HandoffServer::HandoffServer(Opener open, QObject *parent)

@@ -1,5 +1,7 @@
 #include "files/nativename.h"
 
+#include "files/handoffclient.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -140,28 +142,7 @@ QByteArray lastComponent(const QByteArray &path)
 
 QByteArray absolutePath(const QByteArray &path, const QByteArray &base)
 {
-    QByteArray full = path;
-    if (!full.startsWith('/')) {
-        QByteArray from = base;
-        if (from.isEmpty()) {
-            char cwd[PATH_MAX];
-            from = ::getcwd(cwd, sizeof cwd) ? QByteArray(cwd) : QByteArray("/");
-        }
-        full = from + '/' + path;
-    }
-    // Cleaned by components, so that no byte of a name is ever decoded.
-    QList<QByteArray> kept;
-    for (const QByteArray &part : full.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!kept.isEmpty())
-                kept.removeLast();
-            continue;
-        }
-        kept << part;
-    }
-    return '/' + kept.join('/');
+    return QByteArray::fromStdString(absoluteFrom(path.toStdString(), base.toStdString()));
 }
 
 } // namespace files

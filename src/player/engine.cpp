@@ -392,7 +392,9 @@ QString Engine::dataFile(const QString &relative)
     const QString appDir = program.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(program).absolutePath();
     if (appDir.isEmpty())
         return {};
-    for (const QString &base : {appDir, appDir + QStringLiteral("/.."), appDir + QStringLiteral("/../share/zandari")}) {
+    // The build folder, or an installed tree: bin/ (with share/zandari) or libexec/zandari/.
+    for (const QString &base : {appDir, appDir + QStringLiteral("/.."), appDir + QStringLiteral("/../share/zandari"),
+                                appDir + QStringLiteral("/../../share/zandari")}) {
         const QFileInfo candidate(base + u'/' + relative);
         if (candidate.exists())
             return QDir::cleanPath(candidate.absoluteFilePath());

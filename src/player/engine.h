@@ -73,7 +73,7 @@ public:
     // The folder holding the emulator's files, or empty if they cannot be found.
     static QString engineDir();
     // The program's data file at `relative` (next to the program when it runs from its build
-    // folder, else in share/zandari), or empty if it cannot be found. Works before the
+    // folder, else in share/zandari of the installed tree), or empty if it cannot be found. Works before the
     // QApplication exists.
     static QString dataFile(const QString &relative);
     // Whether the emulator's files are present and complete.

@@ -456,12 +456,14 @@ def first_run():
 
 
 def programs_running():
-    """The processes running the program (its engine processes run another executable)."""
+    """The processes running the program (the command becomes the program, zandari-main beside
+    it; its engine processes run another executable)."""
     found = []
+    itself = os.path.join(os.path.dirname(os.path.realpath(program)), "zandari-main")
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if os.path.realpath(f"/proc/{entry}/exe") == os.path.realpath(program) and running(int(entry)):
+                if os.path.realpath(f"/proc/{entry}/exe") == itself and running(int(entry)):
                     found.append(int(entry))
             except OSError:
                 pass

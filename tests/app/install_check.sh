@@ -10,14 +10,14 @@ trap 'kill $pid 2>/dev/null; rm -rf "$prefix" "$drive" "$home"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
-for f in bin/zandari share/zandari/ruffle/ruffle.js share/zandari/fontconfig/fonts.conf \
+for f in bin/zandari libexec/zandari/zandari-main share/zandari/ruffle/ruffle.js share/zandari/fontconfig/fonts.conf \
          share/zandari/fontconfig/fonts/zandari-hei.otf share/zandari/fontconfig/fonts/zandari-hei-mono.otf \
          share/applications/zandari.desktop \
          share/icons/hicolor/32x32/apps/zandari.png; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 ls "$prefix"/share/zandari/ruffle/*.wasm >/dev/null 2>&1 || fail "missing the emulator's wasm"
-grep -q '^Exec=zandari$' "$prefix/share/applications/zandari.desktop" || fail "desktop entry"
+grep -q '^Exec=zandari %F$' "$prefix/share/applications/zandari.desktop" || fail "desktop entry"
 grep -q '^Exec=zandari --choose-collection$' "$prefix/share/applications/zandari.desktop" || fail "desktop action"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/zandari.desktop" || fail "desktop entry does not validate"

@@ -38,7 +38,7 @@ listing=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb -c cannot read $deb"; ex
 names=$(sed -E 's/^([^ ]+ +){5}\.//' <<<"$listing")
 has() { grep -qxF -- "$1" <<<"$names"; }
 has_match() { grep -qxE -- "$1" <<<"$names"; }
-for f in /usr/bin/zandari \
+for f in /usr/bin/zandari /usr/libexec/zandari/zandari-main \
          /usr/share/zandari/ruffle/ruffle.js \
          /usr/share/zandari/ruffle/LICENSE_MIT \
          /usr/share/zandari/ruffle/LICENSE_APACHE \
@@ -60,8 +60,10 @@ has_match '/usr/share/zandari/ruffle/core\.ruffle\.[^/]+\.js' && ok "contains th
 has_match '/usr/share/zandari/ruffle/[^/]+\.wasm' && ok "contains the emulator's wasm" \
   || fail "the package lacks the emulator's *.wasm"
 if has_match '.*\.map'; then fail "the package holds source maps: $(grep -E '\.map$' <<<"$names" | tr '\n' ' ')"; else ok "no source maps"; fi
-grep -qE '^-rwxr-xr-x +root/root +[0-9]+ .* \./usr/bin/zandari$' <<<"$listing" && ok "usr/bin/zandari is an executable owned by root" \
-  || fail "usr/bin/zandari is not mode 755 root/root"
+for f in usr/bin/zandari usr/libexec/zandari/zandari-main; do
+  grep -qE "^-rwxr-xr-x +root/root +[0-9]+ .* \./$f\$" <<<"$listing" && ok "$f is an executable owned by root" \
+    || fail "$f is not mode 755 root/root"
+done
 
 # The desktop entry opens SWF files (the file manager's "Open with" and double-click) and takes
 # them as arguments; the manual page describes the file arguments.

@@ -28,6 +28,12 @@ QString programPath()
     return QStringLiteral(ZANDARI_TEST_BINARY_DIR "/src/zandari");
 }
 
+// The program itself, which the command above becomes.
+QString mainProgramPath()
+{
+    return QStringLiteral(ZANDARI_TEST_BINARY_DIR "/src/zandari-main");
+}
+
 
 // Running (a zombie waiting for its parent counts as gone).
 bool alive(qint64 pid)
@@ -119,8 +125,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, engineFiles);
         QTemporaryDir install;
-        const QString copy = install.filePath(QStringLiteral("zandari"));
-        QVERIFY(QFile::copy(programPath(), copy));
+        const QString copy = install.filePath(QStringLiteral("zandari-main"));
+        QVERIFY(QFile::copy(mainProgramPath(), copy));
         QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
         if (!engineFiles.isEmpty()) {
             QVERIFY(QDir(install.path()).mkdir(QStringLiteral("ruffle")));
@@ -143,6 +149,20 @@ private Q_SLOTS:
         // The report box waits for the user; nothing else runs meanwhile.
         program.kill();
         program.waitForFinished();
+    }
+
+    void commandWithoutTheProgramSaysSo()
+    {
+        QTemporaryDir install;
+        const QString copy = install.filePath(QStringLiteral("zandari"));
+        QVERIFY(QFile::copy(programPath(), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
+        QProcess program;
+        program.setProcessEnvironment(baseEnvironment());
+        program.start(copy);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 127);
+        QVERIFY(QString::fromUtf8(program.readAllStandardError()).contains(QStringLiteral("zandari-main")));
     }
 
     void missingDriveFolderGivesTheMovieMessage()
