@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QPromise>
 #include <QThreadPool>
@@ -51,11 +52,13 @@ public:
             return;
         }
         const QStringList parts = pathComponents(url.path(QUrl::FullyDecoded));
-        if (parts.size() >= 2 && parts[0] == QStringLiteral("app") && parts[1] == QStringLiteral("host.html")
-            && parts.size() == 2) {
-            auto *file = new QFile(QStringLiteral(":/player/host.html"), job);
+        // The host page and its scripts, built in.
+        static const QHash<QString, QByteArray> pageFiles = {{QStringLiteral("host.html"), "text/html"},
+                                                             {QStringLiteral("classroom.js"), "text/javascript"}};
+        if (parts.size() == 2 && parts[0] == QStringLiteral("app") && pageFiles.contains(parts[1])) {
+            auto *file = new QFile(QStringLiteral(":/player/") + parts[1], job);
             if (file->open(QIODevice::ReadOnly))
-                job->reply("text/html", file);
+                job->reply(pageFiles.value(parts[1]), file);
             else
                 job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -242,6 +245,10 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType, bool i
 void EnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                           const QString &source)
 {
+    if (message.startsWith(QStringLiteral("zandari:classroom:"))) {
+        Q_EMIT classroomSaid(message.mid(18));
+        return;
+    }
     if (message.startsWith(QStringLiteral("zandari:"))) {
         const QStringList parts = message.split(u':');
         if (parts.size() == 3)

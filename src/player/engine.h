@@ -39,6 +39,8 @@ Q_SIGNALS:
     // "frame" (the movie's first frame is on screen) or "panic" (the engine gave up on it), for
     // the load with the given token.
     void movieEvent(const QString &what, int token);
+    // The classroom tools changed state ("paused 0|1", "tool NAME").
+    void classroomSaid(const QString &state);
     void crashed();
 
 protected:

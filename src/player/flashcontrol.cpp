@@ -42,6 +42,7 @@ FlashControl::FlashControl(const QByteArray &persistedState, QWidget *parent) : 
     connect(m_page, &EnginePage::readyChanged, this, &FlashControl::pageLoaded);
     connect(m_page, &EnginePage::movieEvent, this, &FlashControl::engineEvent);
     connect(m_page, &EnginePage::crashed, this, &FlashControl::engineCrashed);
+    connect(m_page, &EnginePage::classroomSaid, this, &FlashControl::classroomSaid);
     m_view->installEventFilter(this);
     m_stack->addWidget(m_view);
 
@@ -206,6 +207,12 @@ void FlashControl::play()
 {
     if (m_pageReady && m_showing == Showing::Movie)
         m_page->runJavaScript(QStringLiteral("zandari.play();"));
+}
+
+void FlashControl::runClassroom(const QString &script)
+{
+    if (m_pageReady && m_showing == Showing::Movie)
+        m_page->runJavaScript(QStringLiteral("window.zandariClassroom && window.zandariClassroom.%1;").arg(script));
 }
 
 void FlashControl::pageLoaded(bool ok)

@@ -33,6 +33,9 @@ public:
     QString movie() const { return m_movie; }
     // Plays the current movie.
     void play();
+    // Calls the host page's classroom tools (`script` is a call on window.zandariClassroom) while
+    // a movie is shown.
+    void runClassroom(const QString &script);
 
     const FlashSettings &settings() const { return m_settings; }
 
@@ -60,6 +63,8 @@ Q_SIGNALS:
     void movieSet(const QString &windowsPath);
     // The movie's first frame is on screen.
     void firstFrameShown(const QString &windowsPath);
+    // The host page's classroom tools changed state ("paused 0|1", "tool NAME").
+    void classroomSaid(const QString &state);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "app/branding.h"
 #include "app/errors.h"
 #include "app/twips.h"
+#include "classroom/classroom.h"
 #include "desktop/screenawake.h"
 #include "player/contentpath.h"
 #include "player/flashcontrol.h"
@@ -96,7 +97,10 @@ void PlayerForm::configureChild(QMdiSubWindow *frame)
     frame->setWindowIcon(images::windowIcon());
     frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    new FullScreen(frame, frame->widget());
+    auto *screen = new FullScreen(frame, frame->widget());
+    // The teacher's tools: keys in the window and in full screen, a drawing layer over the movie.
+    if (auto *movie = frame->widget()->findChild<FlashControl *>(ControlName))
+        new classroom::Classroom(movie, frame->widget(), screen);
     auto *watch = new StateWatch(this, frame);
     frame->installEventFilter(watch);
     if (QWidget *main = frame->mdiArea() ? frame->mdiArea()->window() : nullptr)

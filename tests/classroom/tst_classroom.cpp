@@ -1,0 +1,270 @@
+// The teacher's tools on a lesson, through the real engine: pause holds the frame and resume
+// goes on, a step shows exactly the next (or the previous) frame and holds it, back to the first
+// frame plays again, the pen leaves a pure red stroke that clearing takes away, Esc puts the
+// tool away first, and the picture of what is shown lands in the Pictures folder.
+#include "app/registry.h"
+#include "classroom/classroom.h"
+#include "player/engine.h"
+#include "player/flashcontrol.h"
+#include "player/fullscreen.h"
+#include "player/playerwindow.h"
+#include "support/fixtures.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+
+using namespace testing;
+using player::FlashControl;
+
+namespace {
+const QString Animated = QStringLiteral("c:\\movies\\frames.swf");
+// One colour a frame: the frame shown can be told by its colour.
+const QList<QColor> Frames = {QColor(200, 40, 40), QColor(40, 160, 40), QColor(40, 40, 200), QColor(200, 200, 40),
+                              QColor(200, 40, 200), QColor(40, 200, 200), QColor(120, 120, 120), QColor(240, 140, 40)};
+
+QByteArray framesMovie(double frameRate)
+{
+    swf::Movie movie(6, 320, 240, frameRate);
+    movie.setBackground({255, 255, 255});
+    QList<int> rects;
+    for (const QColor &c : Frames)
+        rects << movie.defineRect(0, 0, 320, 240, {quint8(c.red()), quint8(c.green()), quint8(c.blue())});
+    for (int i = 0; i < rects.size(); ++i) {
+        if (i == 0)
+            movie.place(rects[i], 1);
+        else
+            movie.replace(1, rects[i]);
+        movie.showFrame();
+    }
+    return movie.bytes();
+}
+
+FlashControl *control()
+{
+    return movieControl(QStringLiteral("flash"));
+}
+
+classroom::Classroom *tools()
+{
+    return control()->findChild<classroom::Classroom *>(QStringLiteral("classroom"));
+}
+
+// The frame on show, by its colour (-1: none of them).
+int frameShown(double fx = 0.5, double fy = 0.5)
+{
+    const QColor now = pixelAt(control(), fx, fy);
+    for (int i = 0; i < Frames.size(); ++i)
+        if (sameColour(now, Frames[i], 30))
+            return i;
+    return -1;
+}
+
+// A key where the keyboard is: in the movie.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : control(), Qt::Key(key), modifiers);
+}
+
+// The frame shown stays the same for `ms`.
+bool holds(int frame, int ms)
+{
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < ms) {
+        if (frameShown() != frame)
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+} // namespace
+
+class ClassroomTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDrive *m_drive = nullptr;
+
+    void play(double frameRate)
+    {
+        m_drive->put(Animated, framesMovie(frameRate));
+        QSignalSpy frames(control(), &FlashControl::firstFrameShown);
+        player::playMovie(Animated);
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 20000);
+        control()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(frameShown() >= 0, 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_drive = new TempDrive;
+        resetWindows();
+        openMainWindow();
+    }
+
+    void cleanupTestCase()
+    {
+        shutdownWindows();
+        delete m_drive;
+    }
+
+    void pauseHoldsTheFrameAndResumeGoesOn()
+    {
+        play(4);
+        QSignalSpy paused(tools(), &classroom::Classroom::pausedChanged);
+        press(Qt::Key_P);
+        QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 5000);
+        QVERIFY(tools()->isPaused());
+        QTest::qWait(300);  // a frame under way when the key came is finished
+        const int held = frameShown();
+        QVERIFY(held >= 0);
+        QVERIFY2(holds(held, 2000), "the movie moved on while paused");
+        press(Qt::Key_P);
+        QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 2, 5000);
+        QVERIFY(!tools()->isPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(frameShown() != held, 3000);
+    }
+
+    void stepShowsExactlyTheNextFrameAndHoldsIt()
+    {
+        play(4);
+        press(Qt::Key_P);
+        QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
+        QTest::qWait(300);
+        int at = frameShown();
+        QVERIFY(at >= 0);
+        for (int i = 0; i < 3; ++i) {
+            press(Qt::Key_Right);
+            const int next = (at + 1) % Frames.size();
+            QTRY_COMPARE_WITH_TIMEOUT(frameShown(), next, 5000);
+            QVERIFY2(holds(next, 800), "a step did not hold its frame");
+            at = next;
+        }
+        if (at == 0) {
+            press(Qt::Key_Right);
+            QTRY_COMPARE_WITH_TIMEOUT(frameShown(), 1, 5000);
+            at = 1;
+        }
+        press(Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(frameShown(), at - 1, 5000);
+        QVERIFY(holds(at - 1, 800));
+        QVERIFY(tools()->isPaused());
+        // Resumed, it goes on from there.
+        press(Qt::Key_P);
+        QTRY_VERIFY_WITH_TIMEOUT(frameShown() != at - 1, 3000);
+    }
+
+    void rewindPlaysFromTheFirstFrame()
+    {
+        play(4);
+        QTRY_VERIFY_WITH_TIMEOUT(frameShown() >= 3, 5000);
+        press(Qt::Key_P);
+        QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
+        press(Qt::Key_R);
+        QTRY_COMPARE_WITH_TIMEOUT(frameShown(), 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tools()->isPaused(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(frameShown(), 1, 5000);
+    }
+
+    void penLeavesARedStrokeAndClearingTakesItAway()
+    {
+        play(0.5);  // holds its first frame a good while
+        press(Qt::Key_P);
+        QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
+        QSignalSpy tool(tools(), &classroom::Classroom::toolChanged);
+        press(Qt::Key_D);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("pen"), 5000);
+        // A stroke across the middle, drawn in the page as the pointer would.
+        control()->page()->runJavaScript(QStringLiteral(R"(
+            (function () {
+                const ink = document.getElementById('ink');
+                const r = ink.getBoundingClientRect();
+                const at = function (type, fx) {
+                    ink.dispatchEvent(new PointerEvent(type, {pointerId: 1, bubbles: true, clientX: r.left + r.width * fx,
+                                                              clientY: r.top + r.height / 2, buttons: 1}));
+                };
+                at('pointerdown', 0.2);
+                for (let f = 0.25; f <= 0.8; f += 0.05) at('pointermove', f);
+                at('pointerup', 0.8);
+            })();)"));
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), QColor(255, 0, 0), 10), 5000);
+        QVERIFY(frameShown(0.5, 0.2) >= 0);  // the movie beside the stroke
+        press(Qt::Key_E);
+        QTRY_VERIFY_WITH_TIMEOUT(frameShown(0.5, 0.5) >= 0, 5000);
+        // Esc puts the pen away first.
+        press(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
+    }
+
+    void keysWorkInFullScreen()
+    {
+        play(4);
+        auto &form = static_cast<player::PlayerForm &>(app::ref(QStringLiteral("flash")));
+        QApplication::setActiveWindow(app::ref(QStringLiteral("MDIForm1")).window());
+        control()->setFocus();
+        press(Qt::Key_F11, Qt::NoModifier);
+        QTRY_VERIFY(form.fullScreen()->isActive());
+        // The whole-screen window is the active one (as the window system makes it).
+        QApplication::setActiveWindow(control()->window());
+        control()->setFocus();
+        press(Qt::Key_H);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("highlighter"), 5000);
+        // Esc: the tool goes first, full screen stays; then full screen goes.
+        press(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
+        QVERIFY(form.fullScreen()->isActive());
+        press(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.fullScreen()->isActive(), 5000);
+    }
+
+    void pictureOfWhatIsShown()
+    {
+        QTemporaryDir pictures;
+        classroom::Classroom::setPicturesFolder(pictures.filePath(QStringLiteral("初中数学Zandari")));
+        play(0.5);
+        press(Qt::Key_S);
+        QTRY_VERIFY_WITH_TIMEOUT(!tools()->notice().isEmpty(), 5000);
+        const QStringList written = QDir(pictures.filePath(QStringLiteral("初中数学Zandari"))).entryList({QStringLiteral("*.png")});
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().startsWith(QStringLiteral("frames ")), qPrintable(written.first()));
+        QVERIFY(tools()->notice().contains(written.first()));
+        const QImage image(pictures.filePath(QStringLiteral("初中数学Zandari/") + written.first()));
+        const QSize shown = control()->view()->size() * control()->view()->devicePixelRatioF();
+        QCOMPARE(image.size(), shown);
+        QVERIFY(sameColour(image.pixelColor(image.width() / 2, image.height() / 2), Frames[0], 30));
+
+        // A folder that cannot be written: a clear message, and nothing else.
+        QFile blocker(pictures.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        classroom::Classroom::setPicturesFolder(pictures.filePath(QStringLiteral("file/初中数学Zandari")));
+        QCOMPARE(tools()->savePicture(), QString());
+        QVERIFY2(tools()->notice().contains(QStringLiteral("无法保存画面")), qPrintable(tools()->notice()));
+        classroom::Classroom::setPicturesFolder(QString());
+    }
+
+    void pictureNames_data()
+    {
+        QTest::addColumn<QString>("movie");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lesson title") << QStringLiteral("角的度量") << QStringLiteral("角的度量 2026-12-14 09.05.03.png");
+        QTest::newRow("file") << QStringLiteral("第2课.SWF") << QStringLiteral("第2课 2026-12-14 09.05.03.png");
+        QTest::newRow("unsafe characters") << QStringLiteral("a/b:c*?") << QStringLiteral("a_b_c__ 2026-12-14 09.05.03.png");
+        QTest::newRow("nothing left") << QStringLiteral("..") << QStringLiteral("课件 2026-12-14 09.05.03.png");
+    }
+
+    void pictureNames()
+    {
+        QFETCH(QString, movie);
+        QFETCH(QString, name);
+        QCOMPARE(classroom::Classroom::pictureName(movie, QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3))), name);
+    }
+};
+
+ZANDARI_GUI_TEST_MAIN(ClassroomTest)
+#include "tst_classroom.moc"
