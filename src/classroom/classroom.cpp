@@ -46,6 +46,10 @@ Classroom::Classroom(player::FlashControl *control, QWidget *keysOn, player::Ful
             m_paused = false;
             Q_EMIT pausedChanged(false);
         }
+        if (m_zoom != 1) {
+            m_zoom = 1;
+            Q_EMIT zoomChanged(1);
+        }
     });
 }
 
@@ -64,10 +68,17 @@ std::function<void()> Classroom::actionFor(const QKeyEvent *key) const
             return {};
         return [this] { const_cast<Classroom *>(this)->putToolAway(); };
     }
+    auto *self = const_cast<Classroom *>(this);
+    // Ctrl and "+" is Ctrl+Shift+= on most keyboards.
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_Plus)
+        return [self] { self->zoomIn(); };
     if (modifiers != Qt::ControlModifier)
         return {};
-    auto *self = const_cast<Classroom *>(this);
     switch (key->key()) {
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return [self] { self->zoomIn(); };
+    case Qt::Key_Minus: return [self] { self->zoomOut(); };
+    case Qt::Key_0: return [self] { self->fitScreen(); };
     case Qt::Key_P: return [self] { self->togglePause(); };
     case Qt::Key_R: return [self] { self->rewind(); };
     case Qt::Key_Left: return [self] { self->step(-1); };
@@ -112,6 +123,12 @@ void Classroom::pageSaid(const QString &state)
             m_paused = paused;
             Q_EMIT pausedChanged(paused);
         }
+    } else if (state.startsWith(QStringLiteral("zoom "))) {
+        const double zoom = state.mid(5).toDouble();
+        if (zoom > 0 && zoom != m_zoom) {
+            m_zoom = zoom;
+            Q_EMIT zoomChanged(zoom);
+        }
     } else if (state.startsWith(QStringLiteral("tool "))) {
         QString tool = state.mid(5);
         if (tool == QStringLiteral("none"))
@@ -128,6 +145,21 @@ void Classroom::pageSaid(const QString &state)
 void Classroom::togglePause()
 {
     call(QStringLiteral("togglePause()"));
+}
+
+void Classroom::zoomIn()
+{
+    call(QStringLiteral("zoomStep(1)"));
+}
+
+void Classroom::zoomOut()
+{
+    call(QStringLiteral("zoomStep(-1)"));
+}
+
+void Classroom::fitScreen()
+{
+    call(QStringLiteral("fit()"));
 }
 
 void Classroom::rewind()

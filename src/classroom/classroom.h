@@ -36,7 +36,13 @@ public:
     bool isPaused() const { return m_paused; }
     QString tool() const { return m_tool; }  // "", "pen", "highlighter" or "eraser"
 
+    double zoom() const { return m_zoom; }
+
     void togglePause();
+    // Zoom in steps up to 4×, about the middle of the view; back to the whole stage.
+    void zoomIn();
+    void zoomOut();
+    void fitScreen();
     void rewind();
     void step(int direction);
     // Turns the tool on, or off when it is on already.
@@ -61,6 +67,7 @@ public:
 Q_SIGNALS:
     void pausedChanged(bool paused);
     void toolChanged(const QString &tool);
+    void zoomChanged(double zoom);
 
 protected:
     // The keys are taken before the movie sees them: the web engine claims some of them (Ctrl+H
@@ -79,6 +86,7 @@ private:
     QPointer<QWidget> m_keysOn;
     QLabel *m_notice = nullptr;
     bool m_paused = false;
+    double m_zoom = 1;
     QString m_tool;
 };
 

@@ -19,6 +19,11 @@ window.zandariClassroom = (function () {
     let strokes = [];
     let current = null;
     let ink = null;
+    // Zoom: the player element is made larger (the emulator draws at its size: lines and text
+    // stay sharp) and moved so that the part wanted is in view.
+    const Zooms = [1, 1.25, 1.5, 2, 2.5, 3, 4];
+    let zoom = 1, panX = 0, panY = 0;
+    let panning = null;
 
     function say(state) {
         console.log("zandari:classroom:" + state);
@@ -115,6 +120,90 @@ window.zandariClassroom = (function () {
         const s = stageBox();
         return s ? [(x - s.left) / s.sx, (y - s.top) / s.sy] : [x, y];
     }
+
+    function view() {
+        const stage = document.getElementById("stage");
+        return stage ? stage.getBoundingClientRect() : { left: 0, top: 0, width: innerWidth, height: innerHeight };
+    }
+
+    // Keeps the enlarged player covering the view, then places it.
+    function place() {
+        if (!element) return;
+        const v = view();
+        panX = Math.min(Math.max(panX, 0), v.width * (zoom - 1));
+        panY = Math.min(Math.max(panY, 0), v.height * (zoom - 1));
+        if (zoom === 1) {
+            element.style.position = "";
+            element.style.left = element.style.top = element.style.width = element.style.height = "";
+        } else {
+            element.style.position = "absolute";
+            element.style.left = -panX + "px";
+            element.style.top = -panY + "px";
+            element.style.width = v.width * zoom + "px";
+            element.style.height = v.height * zoom + "px";
+        }
+        redraw();
+        say("zoom " + zoom);
+    }
+
+    // To the zoom level `to`, keeping the point (x, y) of the view where it is.
+    function zoomTo(to, x, y) {
+        to = Math.min(Math.max(to, 1), Zooms[Zooms.length - 1]);
+        const v = view();
+        if (x === undefined) x = v.width / 2;
+        if (y === undefined) y = v.height / 2;
+        panX = (panX + x) * to / zoom - x;
+        panY = (panY + y) * to / zoom - y;
+        zoom = to;
+        place();
+    }
+
+    function nextZoom(direction) {
+        if (direction > 0) return Zooms.find(function (z) { return z > zoom + 1e-6; }) || Zooms[Zooms.length - 1];
+        const lower = Zooms.filter(function (z) { return z < zoom - 1e-6; });
+        return lower.length ? lower[lower.length - 1] : 1;
+    }
+
+    // The mouse alone: Ctrl and the wheel zoom at the pointer; while zoomed, the wheel moves the
+    // view (with Shift across) and so does dragging with the middle button.
+    window.addEventListener("wheel", function (event) {
+        if (!element) return;
+        const v = view();
+        if (event.ctrlKey) {
+            event.preventDefault();
+            event.stopPropagation();
+            zoomTo(nextZoom(event.deltaY < 0 ? 1 : -1), event.clientX - v.left, event.clientY - v.top);
+        } else if (zoom > 1) {
+            event.preventDefault();
+            event.stopPropagation();
+            const dx = event.shiftKey ? event.deltaY : event.deltaX, dy = event.shiftKey ? 0 : event.deltaY;
+            panX += dx;
+            panY += dy;
+            place();
+        }
+    }, { capture: true, passive: false });
+    window.addEventListener("pointerdown", function (event) {
+        if (zoom > 1 && event.button === 1) {
+            event.preventDefault();
+            event.stopPropagation();
+            panning = { x: event.clientX, y: event.clientY };
+        }
+    }, true);
+    window.addEventListener("pointermove", function (event) {
+        if (!panning) return;
+        event.stopPropagation();
+        panX -= event.clientX - panning.x;
+        panY -= event.clientY - panning.y;
+        panning = { x: event.clientX, y: event.clientY };
+        place();
+    }, true);
+    window.addEventListener("pointerup", function (event) {
+        if (panning && event.button === 1) {
+            panning = null;
+            event.stopPropagation();
+        }
+    }, true);
+    window.addEventListener("resize", function () { place(); });
 
     function ensureInk() {
         if (ink) return ink;
@@ -217,11 +306,16 @@ window.zandariClassroom = (function () {
             element = player;
             ensureInk();
         },
-        // A new movie: playing, no drawing, no tool change.
+        // A new movie: playing, not zoomed, no drawing, no tool change.
         reset: function () {
             innerPlayer = null;
             strokes = [];
             current = null;
+            if (zoom !== 1) {
+                zoom = 1;
+                panX = panY = 0;
+                place();
+            }
             if (paused) {
                 paused = false;
                 say("paused 0");
@@ -283,6 +377,12 @@ window.zandariClassroom = (function () {
             redraw();
         },
         strokes: function () { return JSON.parse(JSON.stringify(strokes)); },
+        zoom: function () { return zoom; },
+        // One step in (+1) or out (-1), about the middle of the view or a point of it.
+        zoomStep: function (direction, x, y) { zoomTo(nextZoom(direction), x, y); return zoom; },
+        fit: function () { zoomTo(1); return zoom; },
+        panBy: function (dx, dy) { panX += dx; panY += dy; place(); },
+        pan: function () { return [panX, panY]; },
         redraw: redraw
     };
 })();

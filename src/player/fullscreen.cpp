@@ -21,6 +21,11 @@ void FullScreen::setPointerIdleMs(int ms)
     pointerIdle = ms;
 }
 
+int FullScreen::pointerIdleMs()
+{
+    return pointerIdle;
+}
+
 FullScreen::FullScreen(QMdiSubWindow *frame, QWidget *interior) : QObject(interior), m_frame(frame), m_interior(interior)
 {
     auto *toggleKey = new QShortcut(QKeySequence(Qt::Key_F11), interior);

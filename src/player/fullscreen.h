@@ -35,6 +35,7 @@ public:
     void holdEscape(bool held);
     // How long the pointer may rest before it hides (3 s; tests make it shorter).
     static void setPointerIdleMs(int ms);
+    static int pointerIdleMs();
 
 Q_SIGNALS:
     void activeChanged(bool active);

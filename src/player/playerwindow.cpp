@@ -4,6 +4,7 @@
 #include "app/errors.h"
 #include "app/twips.h"
 #include "classroom/classroom.h"
+#include "classroom/controlbar.h"
 #include "desktop/screenawake.h"
 #include "player/contentpath.h"
 #include "player/flashcontrol.h"
@@ -99,8 +100,10 @@ void PlayerForm::configureChild(QMdiSubWindow *frame)
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     auto *screen = new FullScreen(frame, frame->widget());
     // The teacher's tools: keys in the window and in full screen, a drawing layer over the movie.
-    if (auto *movie = frame->widget()->findChild<FlashControl *>(ControlName))
-        new classroom::Classroom(movie, frame->widget(), screen);
+    if (auto *movie = frame->widget()->findChild<FlashControl *>(ControlName)) {
+        auto *tools = new classroom::Classroom(movie, frame->widget(), screen);
+        new classroom::ControlBar(tools, screen, frame->widget());
+    }
     auto *watch = new StateWatch(this, frame);
     frame->installEventFilter(watch);
     if (QWidget *main = frame->mdiArea() ? frame->mdiArea()->window() : nullptr)

@@ -4,6 +4,7 @@
 // tool away first, and the picture of what is shown lands in the Pictures folder.
 #include "app/registry.h"
 #include "classroom/classroom.h"
+#include "classroom/controlbar.h"
 #include "player/engine.h"
 #include "player/flashcontrol.h"
 #include "player/fullscreen.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWebEngineView>
 
 using namespace testing;
@@ -88,6 +90,48 @@ class ClassroomTest : public QObject {
 
 private:
     TempDrive *m_drive = nullptr;
+
+    // A number the page works out (a call on the helpers set up by drawAcrossTheMiddle()).
+    int pageNumber(const QString &expression)
+    {
+        int value = -1;
+        bool done = false;
+        control()->page()->runJavaScript(QStringLiteral("window.__probe.") + expression, [&](const QVariant &v) {
+            value = v.toInt();
+            done = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < 5000)
+            QTest::qWait(20);
+        return value;
+    }
+
+    // The pen on, a stroke across the middle of the view, drawn in the page as the pointer would.
+    void drawAcrossTheMiddle()
+    {
+        press(Qt::Key_D);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("pen"), 5000);
+        control()->page()->runJavaScript(QStringLiteral(R"(
+            window.__probe = {
+                canvasWidth: function () {
+                    const root = document.querySelector('#stage > *').shadowRoot;
+                    const canvas = root && root.querySelector('canvas');
+                    return canvas ? canvas.width : -1;
+                }
+            };
+            (function () {
+                const ink = document.getElementById('ink');
+                const r = ink.getBoundingClientRect();
+                const at = function (type, fx) {
+                    ink.dispatchEvent(new PointerEvent(type, {pointerId: 1, bubbles: true, clientX: r.left + r.width * fx,
+                                                              clientY: r.top + r.height / 2, buttons: 1}));
+                };
+                at('pointerdown', 0.2);
+                for (let f = 0.25; f <= 0.8; f += 0.05) at('pointermove', f);
+                at('pointerup', 0.8);
+            })();)"));
+    }
 
     void play(double frameRate)
     {
@@ -176,22 +220,7 @@ private Q_SLOTS:
         play(0.5);  // holds its first frame a good while
         press(Qt::Key_P);
         QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
-        QSignalSpy tool(tools(), &classroom::Classroom::toolChanged);
-        press(Qt::Key_D);
-        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("pen"), 5000);
-        // A stroke across the middle, drawn in the page as the pointer would.
-        control()->page()->runJavaScript(QStringLiteral(R"(
-            (function () {
-                const ink = document.getElementById('ink');
-                const r = ink.getBoundingClientRect();
-                const at = function (type, fx) {
-                    ink.dispatchEvent(new PointerEvent(type, {pointerId: 1, bubbles: true, clientX: r.left + r.width * fx,
-                                                              clientY: r.top + r.height / 2, buttons: 1}));
-                };
-                at('pointerdown', 0.2);
-                for (let f = 0.25; f <= 0.8; f += 0.05) at('pointermove', f);
-                at('pointerup', 0.8);
-            })();)"));
+        drawAcrossTheMiddle();
         QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), QColor(255, 0, 0), 10), 5000);
         QVERIFY(frameShown(0.5, 0.2) >= 0);  // the movie beside the stroke
         press(Qt::Key_E);
@@ -246,6 +275,88 @@ private Q_SLOTS:
         QCOMPARE(tools()->savePicture(), QString());
         QVERIFY2(tools()->notice().contains(QStringLiteral("无法保存画面")), qPrintable(tools()->notice()));
         classroom::Classroom::setPicturesFolder(QString());
+    }
+
+    // Zoom in steps up to 4×, about the middle for the keys; the emulator draws at the zoomed
+    // size (its canvas grows), and strokes stay on the stage where they were drawn.
+    void zoomKeepsTheStageSharpAndTheStrokesInPlace()
+    {
+        play(0.5);
+        QSignalSpy zooms(tools(), &classroom::Classroom::zoomChanged);
+        drawAcrossTheMiddle();
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), QColor(255, 0, 0), 10), 5000);
+        const int canvasBefore = pageNumber(QStringLiteral("canvasWidth()"));
+        press(Qt::Key_Equal);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->zoom(), 1.25, 5000);
+        for (int i = 0; i < 8; ++i)
+            press(Qt::Key_Equal);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->zoom(), 4.0, 5000);
+        // Drawn at four times the size: the emulator's canvas is four times as wide.
+        QTRY_VERIFY_WITH_TIMEOUT(pageNumber(QStringLiteral("canvasWidth()")) >= canvasBefore * 4 - 4, 5000);
+        // About the middle: the stroke there is still there, and wider on the screen.
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), QColor(255, 0, 0), 10), 5000);
+        QVERIFY(sameColour(pixelAt(control(), 0.5, 0.505), QColor(255, 0, 0), 10));
+        press(Qt::Key_Minus);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->zoom(), 3.0, 5000);
+        press(Qt::Key_0);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->zoom(), 1.0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageNumber(QStringLiteral("canvasWidth()")) == canvasBefore, 5000);
+        QVERIFY(zooms.size() >= 4);
+        press(Qt::Key_E);
+        press(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
+    }
+
+    // The bar of the full-screen view: up when the pointer reaches the bottom edge, its buttons
+    // by name, 暂停 turning into 继续; gone when the pointer leaves it.
+    void fullScreenBar()
+    {
+        play(4);
+        auto &form = static_cast<player::PlayerForm &>(app::ref(QStringLiteral("flash")));
+        QApplication::setActiveWindow(app::ref(QStringLiteral("MDIForm1")).window());
+        control()->setFocus();
+        press(Qt::Key_F11, Qt::NoModifier);
+        QTRY_VERIFY(form.fullScreen()->isActive());
+        auto *bar = control()->window()->findChild<classroom::ControlBar *>(QStringLiteral("controlBar"));
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        QWidget *movie = control()->view()->focusProxy() ? control()->view()->focusProxy() : control()->view();
+        const auto pointerAt = [movie](int y) {
+            const QPoint at(movie->width() / 2, y);
+            QMouseEvent moved(QEvent::MouseMove, at, movie->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+            QApplication::sendEvent(movie, &moved);
+        };
+        pointerAt(movie->height() / 2);
+        QVERIFY(!bar->isVisible());
+        pointerAt(movie->height() - 1);
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry().bottom(), control()->window()->height() - 1);
+        for (const char *name : {"暂停", "回到开头", "后退一帧", "前进一帧", "放大", "缩小", "适合屏幕", "画笔", "荧光笔", "橡皮",
+                                 "清除笔迹", "保存画面", "退出全屏"}) {
+            QToolButton *button = bar->button(QString::fromUtf8(name));
+            QVERIFY2(button, name);
+            QCOMPARE(button->accessibleName(), QString::fromUtf8(name));
+            QVERIFY(button->isVisible());
+            QVERIFY(button->width() >= 48 && button->height() >= 48);
+            QVERIFY(!button->toolTip().isEmpty());
+        }
+        QVERIFY(bar->button(QStringLiteral("暂停"))->toolTip().contains(QStringLiteral("Ctrl+P")));
+        bar->button(QStringLiteral("暂停"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
+        QTRY_COMPARE(bar->button(QStringLiteral("暂停"))->accessibleName(), QStringLiteral("继续"));
+        const int held = frameShown(0.5, 0.3);
+        bar->button(QStringLiteral("前进一帧"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(frameShown(0.5, 0.3), (held + 1) % int(Frames.size()), 5000);
+        bar->button(QStringLiteral("暂停"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!tools()->isPaused(), 5000);
+        QTRY_COMPARE(bar->button(QStringLiteral("暂停"))->accessibleName(), QStringLiteral("暂停"));
+        pointerAt(movie->height() / 3);
+        QTRY_VERIFY(!bar->isVisible());
+        pointerAt(movie->height() - 1);
+        QTRY_VERIFY(bar->isVisible());
+        bar->button(QStringLiteral("退出全屏"))->click();
+        QTRY_VERIFY(!form.fullScreen()->isActive());
+        QVERIFY(!bar->isVisible());
     }
 
     void pictureNames_data()
