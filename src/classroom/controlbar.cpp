@@ -4,7 +4,7 @@
 #include "player/fullscreen.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -19,22 +19,20 @@ ControlBar::ControlBar(Classroom *classroom, player::FullScreen *fullScreen, QWi
     setStyleSheet(QStringLiteral(
         "#controlBar { background: rgba(20, 20, 20, 210); }"
         "QToolButton { color: white; background: rgba(255, 255, 255, 30); border: 1px solid rgba(255, 255, 255, 90);"
-        " border-radius: 6px; font-size: 15pt; padding: 4px 10px; }"
+        " border-radius: 6px; font-size: 14pt; padding: 4px 8px; }"
         "QToolButton:hover { background: rgba(255, 255, 255, 70); }"
         "QToolButton:checked { background: rgba(255, 200, 0, 150); color: black; }"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(12, 8, 12, 8);
+    grid->setSpacing(8);
 
     add(QStringLiteral("暂停"), QStringLiteral("Ctrl+P"), [classroom] { classroom->togglePause(); });
     add(QStringLiteral("回到开头"), QStringLiteral("Ctrl+R"), [classroom] { classroom->rewind(); });
     add(QStringLiteral("后退一帧"), QStringLiteral("Ctrl+←"), [classroom] { classroom->step(-1); });
     add(QStringLiteral("前进一帧"), QStringLiteral("Ctrl+→"), [classroom] { classroom->step(1); });
-    row->addSpacing(16);
     add(QStringLiteral("放大"), QStringLiteral("Ctrl+="), [classroom] { classroom->zoomIn(); });
     add(QStringLiteral("缩小"), QStringLiteral("Ctrl+-"), [classroom] { classroom->zoomOut(); });
     add(QStringLiteral("适合屏幕"), QStringLiteral("Ctrl+0"), [classroom] { classroom->fitScreen(); });
-    row->addSpacing(16);
     add(QStringLiteral("画笔"), QStringLiteral("Ctrl+D"), [classroom] { classroom->toggleTool(QStringLiteral("pen")); }, true);
     for (const auto &[name, colour] : {std::pair{QStringLiteral("红色"), QColor(255, 0, 0)},
                                        std::pair{QStringLiteral("蓝色"), QColor(0, 0, 255)},
@@ -47,14 +45,13 @@ ControlBar::ControlBar(Classroom *classroom, player::FullScreen *fullScreen, QWi
         swatch->setToolTip(QStringLiteral("画笔用%1").arg(name));
         swatch->setAccessibleName(QStringLiteral("%1画笔").arg(name));
         swatch->setText(QString());
-        swatch->setStyleSheet(QStringLiteral("QToolButton { background: %1; min-width: 40px; }").arg(colour.name()));
+        swatch->setStyleSheet(QStringLiteral("QToolButton { background: %1; }").arg(colour.name()));
     }
     add(QStringLiteral("荧光笔"), QStringLiteral("Ctrl+H"), [classroom] { classroom->toggleTool(QStringLiteral("highlighter")); }, true);
     add(QStringLiteral("橡皮"), QString(), [classroom] { classroom->toggleTool(QStringLiteral("eraser")); }, true)
         ->setToolTip(QStringLiteral("橡皮：擦去整条笔迹（Esc 放下）"));
     add(QStringLiteral("清除笔迹"), QStringLiteral("Ctrl+E"), [classroom] { classroom->clearDrawing(); });
     add(QStringLiteral("保存画面"), QStringLiteral("Ctrl+S"), [classroom] { classroom->savePicture(); });
-    row->addStretch(1);
     add(QStringLiteral("退出全屏"), QStringLiteral("Esc"), [fullScreen] { fullScreen->leave(); });
 
     connect(classroom, &Classroom::pausedChanged, this, &ControlBar::showState);
@@ -82,7 +79,7 @@ QToolButton *ControlBar::add(const QString &name, const QString &key, const std:
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, [run] { run(); });
-    layout()->addWidget(button);
+    m_buttons << button;
     return button;
 }
 
@@ -105,6 +102,22 @@ void ControlBar::showState()
 
 void ControlBar::place()
 {
+    // One row where the screen is wide enough, else two.
+    auto *grid = static_cast<QGridLayout *>(layout());
+    int wanted = grid->contentsMargins().left() + grid->contentsMargins().right();
+    for (QToolButton *button : m_buttons)
+        wanted += button->sizeHint().width() + grid->spacing();
+    const int rows = wanted <= m_interior->width() ? 1 : 2;
+    const int perRow = int((m_buttons.size() + rows - 1) / rows);
+    for (QToolButton *button : m_buttons)
+        grid->removeWidget(button);
+    for (int i = 0; i < m_buttons.size(); ++i)
+        grid->addWidget(m_buttons[i], i / perRow, i % perRow);
+    // The buttons keep their own widths; what is left stays on the right.
+    for (int column = 0; column < grid->columnCount(); ++column)
+        grid->setColumnStretch(column, column == perRow ? 1 : 0);
+    grid->setColumnStretch(perRow, 1);
+    grid->activate();
     const int height = sizeHint().height();
     setGeometry(0, m_interior->height() - height, m_interior->width(), height);
 }

@@ -3,6 +3,7 @@
 // buttons, each named for screen readers and with a tooltip that names its key.
 #pragma once
 
+#include <QList>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +46,7 @@ private:
     player::FullScreen *m_fullScreen;
     QWidget *m_interior;
     QTimer m_idle;
+    QList<QToolButton *> m_buttons;
 };
 
 } // namespace classroom
