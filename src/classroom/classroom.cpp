@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStandardPaths>
@@ -229,7 +230,10 @@ QString Classroom::savePicture()
     const QString folder = picturesFolder();
     const QString file = folder + u'/' + pictureName(player::FlashControl::movieName(m_control->movie()),
                                                        QDateTime::currentDateTime());
-    if (!QDir().mkpath(folder) || picture.isNull() || !picture.save(file, "PNG")) {
+    // Written whole or not at all: no half-written picture is ever seen in the folder.
+    QSaveFile out(file);
+    if (!QDir().mkpath(folder) || picture.isNull() || !out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG")
+        || !out.commit()) {
         showNotice(QStringLiteral("无法保存画面：不能写入文件夹 %1").arg(QDir::toNativeSeparators(folder)));
         return {};
     }

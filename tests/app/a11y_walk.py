@@ -2,13 +2,18 @@
 # Drives the real program as a screen-reader user would, through the accessibility bus (AT-SPI),
 # and walks its whole accessible tree after every step: the program must stay alive, and every
 # window title, menu entry, button and label must be heard with its exact text.
-#   a11y_walk.py PROGRAM TEXTS_JSON DRIVE_C LOG [walk|first-run|files]
+#   a11y_walk.py PROGRAM TEXTS_JSON DRIVE_C LOG [walk|first-run|files|classroom]
 # "first-run": a first start with an empty home asks where the collection is; the demo course
 # chosen there plays, and the next start goes straight to it.
 # "files": with an empty home and no collection, a file given on the command line plays at once;
 # later starts with files hand them to the running program and end; a folder with a GBK-named
 # file lists its entries in Chinese and in natural order; a click plays; a file that is no movie
 # gets its message.
+# "classroom": a teacher's tools on an animated movie ($A11Y_FRAMES_MOVIE, its frames' colours in
+# $A11Y_FRAMES_JSON): Ctrl+P holds the frame and moves on again; in full screen the bar comes up at
+# the bottom edge with its buttons by name; 暂停 turns into 继续; 前进一帧 shows exactly the next
+# frame and holds it; Ctrl+D and a drag leave a red stroke, 清除笔迹 takes it away; Ctrl+S writes a
+# PNG into the Pictures folder.
 # Runs inside an X display with a window manager and the accessibility bus (see a11y_walk.sh).
 import json
 import os
@@ -537,8 +542,134 @@ def open_files():
     finish(True, f"{steps} steps: a file played at once, files handed over to one program, a Chinese list, a message")
 
 
+def colour_at(x, y):
+    """The colour of one pixel of the screen."""
+    ppm = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "ppm:-"],
+                         check=True, capture_output=True).stdout
+    return tuple(ppm[-3:])
+
+
+def near(a, b, tolerance=30):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def classroom():
+    home = tempfile.mkdtemp()
+    runtime = tempfile.mkdtemp()
+    os.chmod(runtime, 0o700)
+    env = dict(base_env, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+               XDG_RUNTIME_DIR=runtime, USER="zandari-classroom")
+    env.pop("ZANDARI_DRIVE_C", None)
+    frames = [tuple(c) for c in json.load(open(os.environ["A11Y_FRAMES_JSON"]))["frames"]]
+    movie = os.environ["A11Y_FRAMES_MOVIE"]
+    name = os.path.basename(movie)
+
+    def frame_at(x, y):
+        c = colour_at(x, y)
+        return next((i for i, f in enumerate(frames) if near(c, f)), None)
+
+    def holds(x, y, frame, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if frame_at(x, y) != frame:
+                return False
+            time.sleep(0.2)
+        return True
+
+    def moves_on(x, y, frame):
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            now = frame_at(x, y)
+            if now is not None and now != frame:
+                return True
+            time.sleep(0.2)
+        return False
+
+    step("the animated movie plays")
+    start(env, movie)
+    nodes = wait_for(f"the player window playing {name}", lambda ns: movie_named(name)(ns) and main_window_heard(ns))
+    drawn(name)
+    control = settled(next(acc for _, n, acc in nodes if n == name))
+    cx, cy = control.x + control.width // 2, control.y + control.height // 2
+    click_at(cx, cy)  # the keyboard in the movie
+
+    step("Ctrl+P holds the frame, again moves on")
+    xdotool("key", "--clearmodifiers", "ctrl+p")
+    time.sleep(0.6)
+    held = frame_at(cx, cy)
+    check(held is not None, f"step {steps}: no frame of the movie at the middle ({colour_at(cx, cy)})")
+    check(holds(cx, cy, held, 2.5), f"step {steps}: the frame did not hold while paused")
+    xdotool("key", "--clearmodifiers", "ctrl+p")
+    check(moves_on(cx, cy, held), f"step {steps}: the movie did not move on after the second Ctrl+P")
+
+    step("F11, the pointer to the bottom: the bar and its buttons")
+    xdotool("key", "F11")
+    wait_for("the movie over the whole screen", lambda ns: any(
+        n == name and (e := extents(acc)).width == SCREEN[0] and e.height == SCREEN[1] for _, n, acc in ns))
+    buttons = ["暂停", "回到开头", "后退一帧", "前进一帧", "放大", "缩小", "适合屏幕", "画笔", "荧光笔", "橡皮", "清除笔迹",
+               "保存画面", "退出全屏"]
+    # The tools that stay on (画笔, 荧光笔, 橡皮) are toggle buttons: heard as check boxes.
+    BUTTON_ROLES = {"push button", "check box", "toggle button"}
+    bar = lambda ns: all(find(ns, BUTTON_ROLES, b) is not None for b in buttons)
+    xdotool("mousemove", "--sync", str(SCREEN[0] // 2), str(SCREEN[1] // 3))
+    xdotool("mousemove", "--sync", str(SCREEN[0] // 2), str(SCREEN[1] - 1))
+    nodes = wait_for("the bar's buttons", bar)
+    sx, sy = SCREEN[0] // 2, SCREEN[1] // 4
+
+    step("暂停 turns into 继续; 前进一帧 shows exactly the next frame and holds it")
+    press(find(nodes, {"push button"}, "暂停"))
+    nodes = wait_for("the button 继续", lambda ns: find(ns, {"push button"}, "继续") is not None)
+    time.sleep(0.6)
+    held = frame_at(sx, sy)
+    check(held is not None and holds(sx, sy, held, 1.5), f"step {steps}: the paused frame did not hold")
+    press(find(nodes, {"push button"}, "前进一帧"))
+    wanted = (held + 1) % len(frames)
+    end = time.monotonic() + 10
+    while time.monotonic() < end and frame_at(sx, sy) != wanted:
+        time.sleep(0.2)
+    check(frame_at(sx, sy) == wanted, f"step {steps}: after 前进一帧 frame {frame_at(sx, sy)}, expected {wanted}")
+    check(holds(sx, sy, wanted, 2), f"step {steps}: the stepped frame did not hold")
+
+    step("Ctrl+D and a drag: a red stroke")
+    xdotool("key", "--clearmodifiers", "ctrl+d")
+    y = SCREEN[1] // 3
+    xdotool("mousemove", "--sync", str(SCREEN[0] // 4), str(y), "mousedown", "1")
+    for x in range(SCREEN[0] // 4, SCREEN[0] * 3 // 4, 40):
+        xdotool("mousemove", "--sync", str(x), str(y))
+    xdotool("mouseup", "1")
+    end = time.monotonic() + 10
+    while time.monotonic() < end and colour_at(SCREEN[0] // 2, y) != (255, 0, 0):
+        time.sleep(0.2)
+    check(colour_at(SCREEN[0] // 2, y) == (255, 0, 0), f"step {steps}: no red stroke ({colour_at(SCREEN[0] // 2, y)})")
+
+    step("清除笔迹 takes it away")
+    xdotool("mousemove", "--sync", str(SCREEN[0] // 2), str(SCREEN[1] - 1))
+    nodes = wait_for("the bar's 清除笔迹", lambda ns: find(ns, {"push button"}, "清除笔迹") is not None)
+    press(find(nodes, {"push button"}, "清除笔迹"))
+    end = time.monotonic() + 10
+    while time.monotonic() < end and colour_at(SCREEN[0] // 2, y) == (255, 0, 0):
+        time.sleep(0.2)
+    check(frame_at(SCREEN[0] // 2, y) is not None, f"step {steps}: the stroke is still there ({colour_at(SCREEN[0] // 2, y)})")
+
+    step("Ctrl+S writes the picture")
+    xdotool("key", "Escape")  # the pen away first
+    xdotool("key", "--clearmodifiers", "ctrl+s")
+    folder = os.path.join(home, "Pictures", "初中数学Zandari")
+    end = time.monotonic() + LIMIT
+    while time.monotonic() < end and not (os.path.isdir(folder) and any(f.endswith(".png") for f in os.listdir(folder))):
+        alive()
+        time.sleep(0.25)
+    pictures = [f for f in os.listdir(folder) if f.endswith(".png")] if os.path.isdir(folder) else []
+    check(len(pictures) == 1 and pictures[0].startswith("frames "), f"step {steps}: pictures {pictures} in {folder}")
+    check(open(os.path.join(folder, pictures[0]), "rb").read(8) == b"\x89PNG\r\n\x1a\n", f"step {steps}: not a PNG")
+    alive()
+    proc.terminate()
+    proc.wait(timeout=LIMIT)
+    finish(True, f"{steps} steps: pause, full-screen bar, a step, a stroke cleared, a picture saved")
+
+
 try:
-    {"first-run": first_run, "files": open_files}.get(mode, walk_the_program)()
+    {"first-run": first_run, "files": open_files, "classroom": classroom}.get(mode, walk_the_program)()
 except SystemExit:
     raise
 except Exception as e:

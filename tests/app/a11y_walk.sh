@@ -13,6 +13,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/tests/a11y_texts" >"$work/texts.json"
+# The classroom walk's animated movie, one colour a frame.
+"$build/tests/a11y_texts" --frames-movie "$work/frames.swf" >"$work/frames.json"
 
 cat >"$work/inner.sh" <<EOI
 #!/usr/bin/env bash
@@ -48,8 +50,9 @@ fi
 /usr/bin/python3 "$here/fake_screensaver.py" "$work/screensaver.log" &
 for i in \$(seq 1 600); do grep -q ready "$work/screensaver.log" 2>/dev/null && break; sleep 0.1; done
 export A11Y_SCREENSAVER_LOG="$work/screensaver.log"
+export A11Y_FRAMES_MOVIE="$work/frames.swf" A11Y_FRAMES_JSON="$work/frames.json"
 status=0
-for mode in ${A11Y_MODES:-walk first-run files}; do
+for mode in ${A11Y_MODES:-walk first-run files classroom}; do
   /usr/bin/python3 "$here/a11y_walk.py" "$build/src/zandari" "$work/texts.json" "$build/demo_drive" "$work/program.log" \$mode \
     || { status=1; break; }
 done
