@@ -622,8 +622,15 @@ def classroom():
     time.sleep(0.6)
     held = frame_at(sx, sy)
     check(held is not None and holds(sx, sy, held, 1.5), f"step {steps}: the paused frame did not hold")
+    if held == len(frames) - 1:
+        # Forward from the last frame stays there (as in Flash Player): one back first.
+        press(find(nodes, {"push button"}, "后退一帧"))
+        held -= 1
+        end = time.monotonic() + 10
+        while time.monotonic() < end and frame_at(sx, sy) != held:
+            time.sleep(0.2)
     press(find(nodes, {"push button"}, "前进一帧"))
-    wanted = (held + 1) % len(frames)
+    wanted = held + 1
     end = time.monotonic() + 10
     while time.monotonic() < end and frame_at(sx, sy) != wanted:
         time.sleep(0.2)

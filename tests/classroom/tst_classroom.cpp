@@ -177,22 +177,20 @@ private Q_SLOTS:
     void stepShowsExactlyTheNextFrameAndHoldsIt()
     {
         play(4);
+        // Paused near the start: three steps forward stay inside the movie (forward from the
+        // last frame stays there, as in Flash Player).
+        QTRY_VERIFY_WITH_TIMEOUT(frameShown() >= 0 && frameShown() <= 1, 10000);
         press(Qt::Key_P);
         QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
         QTest::qWait(300);
         int at = frameShown();
-        QVERIFY(at >= 0);
+        QVERIFY(at >= 0 && at + 3 < Frames.size());
         for (int i = 0; i < 3; ++i) {
             press(Qt::Key_Right);
-            const int next = (at + 1) % Frames.size();
+            const int next = at + 1;
             QTRY_COMPARE_WITH_TIMEOUT(frameShown(), next, 5000);
             QVERIFY2(holds(next, 800), "a step did not hold its frame");
             at = next;
-        }
-        if (at == 0) {
-            press(Qt::Key_Right);
-            QTRY_COMPARE_WITH_TIMEOUT(frameShown(), 1, 5000);
-            at = 1;
         }
         press(Qt::Key_Left);
         QTRY_COMPARE_WITH_TIMEOUT(frameShown(), at - 1, 5000);
@@ -344,9 +342,16 @@ private Q_SLOTS:
         bar->button(QStringLiteral("暂停"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
         QTRY_COMPARE(bar->button(QStringLiteral("暂停"))->accessibleName(), QStringLiteral("继续"));
-        const int held = frameShown(0.5, 0.3);
+        QTest::qWait(300);  // a frame under way when the button came is finished
+        int held = frameShown(0.5, 0.3);
+        QVERIFY(held >= 0);
+        if (held == Frames.size() - 1) {
+            // Forward from the last frame stays there (as in Flash Player): one back first.
+            bar->button(QStringLiteral("后退一帧"))->click();
+            QTRY_COMPARE_WITH_TIMEOUT(frameShown(0.5, 0.3), --held, 5000);
+        }
         bar->button(QStringLiteral("前进一帧"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(frameShown(0.5, 0.3), (held + 1) % int(Frames.size()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(frameShown(0.5, 0.3), held + 1, 5000);
         bar->button(QStringLiteral("暂停"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!tools()->isPaused(), 5000);
         QTRY_COMPARE(bar->button(QStringLiteral("暂停"))->accessibleName(), QStringLiteral("暂停"));
