@@ -475,13 +475,19 @@ def programs_running():
     return found
 
 
-def open_files():
+def new_user(user):
+    """An empty home, a runtime folder of its own and no collection: a teacher's first start."""
     home = tempfile.mkdtemp()
     runtime = tempfile.mkdtemp()
     os.chmod(runtime, 0o700)
     env = dict(base_env, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
-               XDG_RUNTIME_DIR=runtime, USER="zandari-files")
+               XDG_RUNTIME_DIR=runtime, USER=user)
     env.pop("ZANDARI_DRIVE_C", None)
+    return home, env
+
+
+def open_files():
+    home, env = new_user("zandari-files")
     lessons = os.path.join(drive, "Program Files", "Microsoft Office", "Office", "Startup", "sx11", "qs", "03")
     movies = sorted(f for f in os.listdir(lessons) if f.lower().endswith(".swf"))
     folder = os.path.join(home, "课件").encode()
@@ -554,12 +560,7 @@ def near(a, b, tolerance=30):
 
 
 def classroom():
-    home = tempfile.mkdtemp()
-    runtime = tempfile.mkdtemp()
-    os.chmod(runtime, 0o700)
-    env = dict(base_env, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
-               XDG_RUNTIME_DIR=runtime, USER="zandari-classroom")
-    env.pop("ZANDARI_DRIVE_C", None)
+    home, env = new_user("zandari-classroom")
     frames = [tuple(c) for c in json.load(open(os.environ["A11Y_FRAMES_JSON"]))["frames"]]
     movie = os.environ["A11Y_FRAMES_MOVIE"]
     name = os.path.basename(movie)

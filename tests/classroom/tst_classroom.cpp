@@ -91,6 +91,23 @@ class ClassroomTest : public QObject {
 private:
     TempDrive *m_drive = nullptr;
 
+    // The keyboard in the movie of the active main window.
+    void focusTheMovie()
+    {
+        QApplication::setActiveWindow(app::ref(QStringLiteral("MDIForm1")).window());
+        control()->setFocus();
+    }
+
+    // F11, and the whole-screen window active with the keyboard in the movie (as the window
+    // system makes it).
+    void enterFullScreen(player::PlayerForm &form)
+    {
+        press(Qt::Key_F11, Qt::NoModifier);
+        QTRY_VERIFY(form.fullScreen()->isActive());
+        QApplication::setActiveWindow(control()->window());
+        control()->setFocus();
+    }
+
     // A number the page works out (a call on the helpers set up by drawAcrossTheMiddle()).
     int pageNumber(const QString &expression)
     {
@@ -232,13 +249,14 @@ private Q_SLOTS:
     {
         play(4);
         auto &form = static_cast<player::PlayerForm &>(app::ref(QStringLiteral("flash")));
-        QApplication::setActiveWindow(app::ref(QStringLiteral("MDIForm1")).window());
-        control()->setFocus();
-        press(Qt::Key_F11, Qt::NoModifier);
-        QTRY_VERIFY(form.fullScreen()->isActive());
-        // The whole-screen window is the active one (as the window system makes it).
-        QApplication::setActiveWindow(control()->window());
-        control()->setFocus();
+        focusTheMovie();
+        // A tool taken up in the window stays on in full screen.
+        press(Qt::Key_H);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("highlighter"), 5000);
+        enterFullScreen(form);
+        QCOMPARE(tools()->tool(), QStringLiteral("highlighter"));
+        press(Qt::Key_H);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
         press(Qt::Key_H);
         QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("highlighter"), 5000);
         // Esc: the tool goes first, full screen stays; then full screen goes.
@@ -311,10 +329,8 @@ private Q_SLOTS:
     {
         play(4);
         auto &form = static_cast<player::PlayerForm &>(app::ref(QStringLiteral("flash")));
-        QApplication::setActiveWindow(app::ref(QStringLiteral("MDIForm1")).window());
-        control()->setFocus();
-        press(Qt::Key_F11, Qt::NoModifier);
-        QTRY_VERIFY(form.fullScreen()->isActive());
+        focusTheMovie();
+        enterFullScreen(form);
         auto *bar = control()->window()->findChild<classroom::ControlBar *>(QStringLiteral("controlBar"));
         QVERIFY(bar);
         QVERIFY(!bar->isVisible());
