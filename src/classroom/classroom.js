@@ -377,6 +377,12 @@ window.zandariClassroom = (function () {
             redraw();
         },
         strokes: function () { return JSON.parse(JSON.stringify(strokes)); },
+        // The state of the movie's sound ("running", "suspended"), as far as the engine tells.
+        soundState: function () {
+            const handle = instance();
+            const context = handle && typeof handle.audio_context === "function" ? handle.audio_context() : null;
+            return context ? context.state : "";
+        },
         zoom: function () { return zoom; },
         // One step in (+1) or out (-1), about the middle of the view or a point of it.
         zoomStep: function (direction, x, y) { zoomTo(nextZoom(direction), x, y); return zoom; },

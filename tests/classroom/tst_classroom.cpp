@@ -108,6 +108,22 @@ private:
         control()->setFocus();
     }
 
+    // What a script of the page gives back, as text.
+    QString pageText(const QString &script)
+    {
+        QString value;
+        bool done = false;
+        control()->page()->runJavaScript(script, [&](const QVariant &v) {
+            value = v.toString();
+            done = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < 5000)
+            QTest::qWait(20);
+        return value;
+    }
+
     // A number the page works out (a call on the helpers set up by drawAcrossTheMiddle()).
     int pageNumber(const QString &expression)
     {
@@ -124,11 +140,14 @@ private:
         return value;
     }
 
-    // The pen on, a stroke across the middle of the view, drawn in the page as the pointer would.
-    void drawAcrossTheMiddle()
+    // The pen on (unless another tool is), a stroke across the middle of the view, drawn in the
+    // page as the pointer would.
+    void drawAcrossTheMiddle(bool pen = true)
     {
-        press(Qt::Key_D);
-        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("pen"), 5000);
+        if (pen) {
+            press(Qt::Key_D);
+            QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("pen"), 5000);
+        }
         control()->page()->runJavaScript(QStringLiteral(R"(
             window.__probe = {
                 canvasWidth: function () {
@@ -185,10 +204,13 @@ private Q_SLOTS:
         const int held = frameShown();
         QVERIFY(held >= 0);
         QVERIFY2(holds(held, 2000), "the movie moved on while paused");
+        // Its sound stops with it.
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.soundState()")), QStringLiteral("suspended"), 5000);
         press(Qt::Key_P);
         QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 2, 5000);
         QVERIFY(!tools()->isPaused());
         QTRY_VERIFY_WITH_TIMEOUT(frameShown() != held, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.soundState()")), QStringLiteral("running"), 5000);
     }
 
     void stepShowsExactlyTheNextFrameAndHoldsIt()
@@ -241,6 +263,56 @@ private Q_SLOTS:
         press(Qt::Key_E);
         QTRY_VERIFY_WITH_TIMEOUT(frameShown(0.5, 0.5) >= 0, 5000);
         // Esc puts the pen away first.
+        press(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
+    }
+
+    // Strokes belong to the stage: they stay through full screen and back, the highlighter lays
+    // half-transparent yellow over the lesson, the eraser takes whole strokes, and another movie
+    // starts with nothing drawn.
+    void drawingBelongsToTheStage()
+    {
+        play(0.5);
+        press(Qt::Key_P);
+        QTRY_VERIFY_WITH_TIMEOUT(tools()->isPaused(), 5000);
+        drawAcrossTheMiddle();
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.strokes().length")), QStringLiteral("1"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), QColor(255, 0, 0), 10), 5000);
+        auto &form = static_cast<player::PlayerForm &>(app::ref(QStringLiteral("flash")));
+        focusTheMovie();
+        enterFullScreen(form);
+        QTRY_COMPARE(control()->size(), control()->window()->size());
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), QColor(255, 0, 0), 10), 5000);
+        press(Qt::Key_Escape, Qt::NoModifier);  // the pen away
+        press(Qt::Key_F11, Qt::NoModifier);
+        QTRY_VERIFY(!form.fullScreen()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), QColor(255, 0, 0), 10), 5000);
+        QVERIFY(tools()->isPaused());
+
+        // The eraser takes the whole stroke at a touch.
+        tools()->toggleTool(QStringLiteral("eraser"));
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("eraser"), 5000);
+        control()->page()->runJavaScript(QStringLiteral(R"(
+            (function () {
+                const ink = document.getElementById('ink');
+                const r = ink.getBoundingClientRect();
+                const x = r.left + r.width * 0.6, y = r.top + r.height / 2;
+                ink.dispatchEvent(new PointerEvent('pointerdown', {pointerId: 2, bubbles: true, clientX: x, clientY: y, buttons: 1}));
+                ink.dispatchEvent(new PointerEvent('pointerup', {pointerId: 2, bubbles: true, clientX: x, clientY: y}));
+            })();)"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.strokes().length")), QStringLiteral("0"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), Frames[0], 30), 5000);
+
+        // The highlighter: yellow, half transparent, over the lesson's red.
+        press(Qt::Key_H);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("highlighter"), 5000);
+        drawAcrossTheMiddle(false);
+        const QColor over(227, 147, 20);  // (200, 40, 40) under (255, 255, 0) at one half
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, 0.5), over, 24), 5000);
+
+        // Another movie: nothing drawn.
+        player::playMovie(Animated);
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.strokes().length")), QStringLiteral("0"), 10000);
         press(Qt::Key_Escape, Qt::NoModifier);
         QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
     }
