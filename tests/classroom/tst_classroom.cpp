@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -393,6 +394,34 @@ private Q_SLOTS:
         press(Qt::Key_E);
         press(Qt::Key_Escape, Qt::NoModifier);
         QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
+    }
+
+    // Ctrl and the wheel zoom at the pointer (the stage's point under it stays there); while
+    // zoomed, the wheel alone moves the view.
+    void wheelZoomsAtThePointerAndMovesTheView()
+    {
+        play(0.5);
+        QWidget *movie = control()->view()->focusProxy() ? control()->view()->focusProxy() : control()->view();
+        const QPoint at(movie->width() / 4, movie->height() / 4);
+        const auto wheel = [movie, at](int delta, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(QPointF(at), QPointF(movie->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(movie, &event);
+        };
+        wheel(120, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->zoom(), 1.25, 5000);
+        // Zoomed by 1.25 about (x, y), the view starts 0.25 × (x, y) into the enlarged stage.
+        const QStringList pan = pageText(QStringLiteral("zandariClassroom.pan().join(' ')")).split(u' ');
+        QCOMPARE(pan.size(), 2);
+        QVERIFY2(qAbs(pan[0].toDouble() - at.x() * 0.25) <= 2, qPrintable(pan.join(u' ')));
+        QVERIFY2(qAbs(pan[1].toDouble() - at.y() * 0.25) <= 2, qPrintable(pan.join(u' ')));
+        // The wheel alone moves the zoomed view down (a wheel turned towards the user).
+        wheel(-120, Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.pan()[1]")).toDouble() > pan[1].toDouble(), 5000);
+        QCOMPARE(tools()->zoom(), 1.25);
+        wheel(-120, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->zoom(), 1.0, 5000);
+        QCOMPARE(pageText(QStringLiteral("zandariClassroom.pan().join(' ')")), QStringLiteral("0 0"));
     }
 
     // The bar of the full-screen view: up when the pointer reaches the bottom edge, its buttons
