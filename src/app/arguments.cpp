@@ -17,9 +17,10 @@ std::vector<std::string> fileArgumentsOf(int argc, const char *const *argv)
     bool optionsOver = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
-        if (optionsOver || argument == "-" || argument.empty() || argument.front() != '-') {
-            if (!argument.empty())
-                paths.emplace_back(argument);
+        if (argument.empty())
+            continue;
+        if (optionsOver || argument == "-" || argument.front() != '-') {
+            paths.emplace_back(argument);
             continue;
         }
         if (argument == "--") {

@@ -18,7 +18,8 @@ std::string programPath()
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return {};
-    const std::string dir = std::string(self, size_t(n)).substr(0, std::string(self, size_t(n)).rfind('/'));
+    std::string dir(self, size_t(n));
+    dir.resize(dir.rfind('/'));
     for (const std::string candidate : {dir + "/zandari-main", dir + "/../libexec/zandari/zandari-main"})
         if (::access(candidate.c_str(), X_OK) == 0)
             return candidate;

@@ -158,10 +158,9 @@ int run(int argc, char **argv)
         }
     }
 
-    // Files for a program that runs already are handed to it; this start ends there.
+    // Files for a program that runs already were handed to it by the command (zandari) that
+    // started this one; here they are opened.
     const QList<QByteArray> paths = fileArguments(argc, argv);
-    if (!paths.isEmpty() && files::handOff(paths))
-        return 0;
 
     if (displayMissing()) {
         std::fprintf(stderr, "初中数学Zandari: 找不到图形显示（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），"

@@ -1,7 +1,6 @@
 #include "classroom/classroom.h"
 
 #include "player/flashcontrol.h"
-#include "player/fullscreen.h"
 
 #include <QDir>
 #include <QLabel>
@@ -27,8 +26,8 @@ constexpr int NoticeMs = 4000;
 
 } // namespace
 
-Classroom::Classroom(player::FlashControl *control, QWidget *keysOn, player::FullScreen *fullScreen)
-    : QObject(control), m_control(control), m_fullScreen(fullScreen), m_keysOn(keysOn)
+Classroom::Classroom(player::FlashControl *control, QWidget *keysOn)
+    : QObject(control), m_control(control), m_keysOn(keysOn)
 {
     setObjectName(QStringLiteral("classroom"));
     qApp->installEventFilter(this);
@@ -136,8 +135,6 @@ void Classroom::pageSaid(const QString &state)
             tool.clear();
         if (tool != m_tool) {
             m_tool = tool;
-            if (m_fullScreen)
-                m_fullScreen->holdEscape(!tool.isEmpty());
             Q_EMIT toolChanged(tool);
         }
     }

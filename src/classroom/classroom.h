@@ -7,7 +7,6 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,7 +19,6 @@ class QWidget;
 
 namespace player {
 class FlashControl;
-class FullScreen;
 } // namespace player
 
 namespace classroom {
@@ -30,7 +28,7 @@ class Classroom : public QObject {
 public:
     // `keysOn`: the widget whose children take the keys (the player window's interior, which
     // goes to full screen and back with the movie). The object lives as long as the control.
-    Classroom(player::FlashControl *control, QWidget *keysOn, player::FullScreen *fullScreen = nullptr);
+    Classroom(player::FlashControl *control, QWidget *keysOn);
     ~Classroom() override;
 
     bool isPaused() const { return m_paused; }
@@ -82,7 +80,6 @@ private:
     std::function<void()> actionFor(const QKeyEvent *key) const;
 
     QPointer<player::FlashControl> m_control;
-    QPointer<player::FullScreen> m_fullScreen;
     QPointer<QWidget> m_keysOn;
     QLabel *m_notice = nullptr;
     bool m_paused = false;

@@ -3,8 +3,6 @@
 #include "files/nativename.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QHash>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -191,10 +189,6 @@ Resolved resolveWindowsPath(const QString &windowsPath, const QString &driveRoot
         return {};
     return resolveComponents(components, driveRoot);
 }
-
-} // namespace player
-
-namespace player {
 
 namespace {
 QList<LooseRoot> &looseRoots()

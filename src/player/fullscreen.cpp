@@ -36,8 +36,7 @@ FullScreen::FullScreen(QMdiSubWindow *frame, QWidget *interior) : QObject(interi
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     escape->setEnabled(false);
     connect(escape, &QShortcut::activated, this, [this] { leave(); });
-    connect(this, &FullScreen::activeChanged, escape, [this, escape](bool active) { escape->setEnabled(active && !m_escapeHeld); });
-    m_escape = escape;
+    connect(this, &FullScreen::activeChanged, escape, &QShortcut::setEnabled);
 
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, &FullScreen::hidePointer);
@@ -47,13 +46,6 @@ FullScreen::~FullScreen()
 {
     showPointer();
     qApp->removeEventFilter(this);
-}
-
-void FullScreen::holdEscape(bool held)
-{
-    m_escapeHeld = held;
-    if (auto *escape = qobject_cast<QShortcut *>(m_escape.data()))
-        escape->setEnabled(m_active && !held);
 }
 
 void FullScreen::toggle()

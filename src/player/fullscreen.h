@@ -31,8 +31,6 @@ public:
     void toggle();
 
     bool pointerHidden() const { return m_pointerHidden; }
-    // While held (a drawing tool is on), Esc is left to whoever holds it and does not leave.
-    void holdEscape(bool held);
     // How long the pointer may rest before it hides (3 s; tests make it shorter).
     static void setPointerIdleMs(int ms);
     static int pointerIdleMs();
@@ -53,8 +51,6 @@ private:
     QPointer<QWidget> m_standIn;
     QList<QPointer<QAction>> m_borrowed;
     QTimer m_idle;
-    QPointer<QObject> m_escape;
-    bool m_escapeHeld = false;
     bool m_active = false;
     bool m_pointerHidden = false;
 };

@@ -101,7 +101,7 @@ void PlayerForm::configureChild(QMdiSubWindow *frame)
     auto *screen = new FullScreen(frame, frame->widget());
     // The teacher's tools: keys in the window and in full screen, a drawing layer over the movie.
     if (auto *movie = frame->widget()->findChild<FlashControl *>(ControlName)) {
-        auto *tools = new classroom::Classroom(movie, frame->widget(), screen);
+        auto *tools = new classroom::Classroom(movie, frame->widget());
         new classroom::ControlBar(tools, screen, frame->widget());
     }
     auto *watch = new StateWatch(this, frame);

@@ -125,20 +125,12 @@ private:
         return value;
     }
 
-    // A number the page works out (a call on the helpers set up by drawAcrossTheMiddle()).
+    // A number the page works out (a call on the helpers set up by drawAcrossTheMiddle()); -1
+    // when the page gives none.
     int pageNumber(const QString &expression)
     {
-        int value = -1;
-        bool done = false;
-        control()->page()->runJavaScript(QStringLiteral("window.__probe.") + expression, [&](const QVariant &v) {
-            value = v.toInt();
-            done = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        while (!done && waited.elapsed() < 5000)
-            QTest::qWait(20);
-        return value;
+        const QString text = pageText(QStringLiteral("window.__probe.") + expression);
+        return text.isEmpty() ? -1 : text.toInt();
     }
 
     // The pen on (unless another tool is), a stroke across the middle of the view, drawn in the
