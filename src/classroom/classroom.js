@@ -371,6 +371,7 @@ window.zandariClassroom = (function () {
             return tool;
         },
         setColour: function (css) { colour = css; },
+        colour: function () { return colour; },
         clear: function () {
             strokes = [];
             current = null;

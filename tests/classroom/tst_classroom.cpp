@@ -45,6 +45,29 @@ QByteArray framesMovie(double frameRate)
     return movie.bytes();
 }
 
+// A stage-wide button: pressed, the movie goes to its second frame (Frames[1]).
+QByteArray buttonMovie()
+{
+    swf::Movie movie(6, 320, 240, 12);
+    movie.setBackground({255, 255, 255});
+    const auto rgb = [](const QColor &c) { return swf::Rgb{quint8(c.red()), quint8(c.green()), quint8(c.blue())}; };
+    const int first = movie.defineRect(0, 0, 320, 240, rgb(Frames[0]));
+    const int second = movie.defineRect(0, 0, 320, 240, rgb(Frames[1]));
+    swf::Actions next;
+    next.gotoFrame(1);
+    const int button = movie.defineButton({swf::ButtonLayer{first}}, {swf::ButtonScript{swf::OnPress, next}});
+    swf::Actions stop;
+    stop.stop();
+    movie.place(button, 1);
+    movie.doAction(stop);
+    movie.showFrame();
+    movie.remove(1);
+    movie.place(second, 1);
+    movie.doAction(stop);
+    movie.showFrame();
+    return movie.bytes();
+}
+
 FlashControl *control()
 {
     return movieControl(QStringLiteral("flash"));
@@ -471,6 +494,88 @@ private Q_SLOTS:
         bar->button(QStringLiteral("退出全屏"))->click();
         QTRY_VERIFY(!form.fullScreen()->isActive());
         QVERIFY(!bar->isVisible());
+    }
+
+    // The pointer as a teacher moves it, on the web view's own widget: with a drawing tool on it
+    // draws and the movie's button is not pressed; the bar's colours draw in their colour; with
+    // no tool the button works; while zoomed, the middle button drags the view along.
+    void pointerWithTheToolsAndTheMiddleButton()
+    {
+        const QString movieFile = QStringLiteral("c:\\movies\\button.swf");
+        m_drive->put(movieFile, buttonMovie());
+        QSignalSpy frames(control(), &FlashControl::firstFrameShown);
+        player::playMovie(movieFile);
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(frameShown(), 0, 10000);
+        auto &form = static_cast<player::PlayerForm &>(app::ref(QStringLiteral("flash")));
+        focusTheMovie();
+        enterFullScreen(form);
+        auto *bar = control()->window()->findChild<classroom::ControlBar *>(QStringLiteral("controlBar"));
+        QVERIFY(bar);
+        QWidget *movie = control()->view()->focusProxy() ? control()->view()->focusProxy() : control()->view();
+        const auto mouse = [movie](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            const QPoint p = QPoint(int(movie->width() * at.x()), int(movie->height() * at.y()));
+            QMouseEvent event(type, p, movie->mapToGlobal(p), button, held, {});
+            QApplication::sendEvent(movie, &event);
+        };
+        // A stroke from (x0, y) to (x1, y), in fractions of the view, with the given button.
+        const auto drag = [&](double x0, double x1, double y, Qt::MouseButton button) {
+            mouse(QEvent::MouseMove, {x0, y}, Qt::NoButton, Qt::NoButton);
+            mouse(QEvent::MouseButtonPress, {x0, y}, button, button);
+            for (int i = 1; i <= 10; ++i) {
+                mouse(QEvent::MouseMove, {x0 + (x1 - x0) * i / 10, y}, Qt::NoButton, button);
+                QTest::qWait(10);
+            }
+            mouse(QEvent::MouseButtonRelease, {x1, y}, button, Qt::NoButton);
+        };
+        const struct {
+            const char *swatch;
+            QColor colour;
+            double y;
+        } swatches[] = {{"蓝色", QColor(0, 0, 255), 0.4}, {"黑色", QColor(0, 0, 0), 0.6}, {"红色", QColor(255, 0, 0), 0.7}};
+        int strokes = 0;
+        for (const auto &swatch : swatches) {
+            QToolButton *button = bar->button(QString::fromUtf8(swatch.swatch));
+            QVERIFY2(button, swatch.swatch);
+            button->click();
+            QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QStringLiteral("pen"), 5000);
+            const QColor &c = swatch.colour;
+            QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.colour()")),
+                                      QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()), 5000);
+            drag(0.2, 0.8, swatch.y, Qt::LeftButton);
+            const QString drawn = QString::number(++strokes);
+            QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.strokes().length")), drawn, 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(sameColour(pixelAt(control(), 0.5, swatch.y), swatch.colour, 10),
+                                      qPrintable(pixelAt(control(), 0.5, swatch.y).name() + u' ' + QString::fromUtf8(swatch.swatch)),
+                                      5000);
+        }
+        // Three presses on the button went to the pen, none to the movie.
+        QVERIFY(holds(0, 500));
+        press(Qt::Key_E);
+        press(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->tool(), QString(), 5000);
+        QVERIFY(form.fullScreen()->isActive());
+
+        // Zoomed, the middle button drags the view along (the stage follows the pointer) and
+        // does not press the button.
+        press(Qt::Key_Equal);
+        QTRY_VERIFY_WITH_TIMEOUT(tools()->zoom() > 1.0, 5000);
+        const QStringList before = pageText(QStringLiteral("zandariClassroom.pan().join(' ')")).split(u' ');
+        QCOMPARE(before.size(), 2);
+        drag(0.6, 0.5, 0.5, Qt::MiddleButton);
+        const double moved = movie->width() * 0.1;
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pageText(QStringLiteral("zandariClassroom.pan()[0]")).toDouble() - (before[0].toDouble() + moved)) <= 3,
+                                 5000);
+        QCOMPARE(pageText(QStringLiteral("zandariClassroom.pan()[1]")).toDouble(), before[1].toDouble());
+        QVERIFY(holds(0, 300));
+        press(Qt::Key_0);
+        QTRY_COMPARE_WITH_TIMEOUT(tools()->zoom(), 1.0, 5000);
+
+        // No tool, no zoom: the button takes the press.
+        drag(0.5, 0.5, 0.5, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(frameShown(), 1, 5000);
+        press(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.fullScreen()->isActive(), 5000);
     }
 
     void pictureNames_data()
