@@ -159,6 +159,104 @@ void writeAlphaTransform(BitWriter &w, double alpha)
     w.align();
 }
 
+// CXFORMWITHALPHA of a full colour transform: of the multiply and the add terms, only those that
+// are not the identity's.
+void writeColourTransform(BitWriter &w, const ColourTransform &c)
+{
+    auto fixed8 = [](double v) { return qint32(std::clamp(std::lround(v * 256.0), -16384L, 16383L)); };
+    const qint32 mul[] = {fixed8(c.redMul), fixed8(c.greenMul), fixed8(c.blueMul), fixed8(c.alphaMul)};
+    const qint32 add[] = {std::clamp(c.redAdd, -255, 255), std::clamp(c.greenAdd, -255, 255),
+                          std::clamp(c.blueAdd, -255, 255), std::clamp(c.alphaAdd, -255, 255)};
+    const bool hasMul = std::any_of(std::begin(mul), std::end(mul), [](qint32 v) { return v != 256; });
+    const bool hasAdd = std::any_of(std::begin(add), std::end(add), [](qint32 v) { return v != 0; });
+    int n = 0;
+    for (qint32 v : mul)
+        if (hasMul)
+            n = std::max(n, BitWriter::signedBits(v));
+    for (qint32 v : add)
+        if (hasAdd)
+            n = std::max(n, BitWriter::signedBits(v));
+    w.bits(hasAdd, 1);
+    w.bits(hasMul, 1);
+    w.bits(quint32(n), 4);
+    if (hasMul)
+        for (qint32 v : mul)
+            w.sbits(v, n);
+    if (hasAdd)
+        for (qint32 v : add)
+            w.sbits(v, n);
+    w.align();
+}
+
+// The colour transform of a placement: the full one when it has one (its alpha multiplier times
+// the placement's opacity), else the opacity alone.
+void writePlacementColour(BitWriter &w, const Placement &at)
+{
+    if (at.colour) {
+        ColourTransform c = *at.colour;
+        if (at.alpha)
+            c.alphaMul *= std::clamp(*at.alpha, 0.0, 1.0);
+        writeColourTransform(w, c);
+    } else if (at.alpha) {
+        writeAlphaTransform(w, *at.alpha);
+    }
+}
+
+// FILTERLIST: blur, angle and distance as 16.16 fixed, strength as 8.8.
+void writeFilters(BitWriter &w, const QList<Filter> &filters)
+{
+    const qsizetype count = std::min<qsizetype>(filters.size(), 255);
+    w.byte(quint8(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const Filter &f = filters[i];
+        const int passes = std::clamp(f.passes, 1, 31);
+        w.byte(f.kind == Filter::DropShadow ? 0 : f.kind == Filter::Blur ? 1 : 2);
+        if (f.kind != Filter::Blur) {
+            w.byte(f.colour.r);
+            w.byte(f.colour.g);
+            w.byte(f.colour.b);
+            w.byte(f.alpha);
+        }
+        w.u32(quint32(fixed16(std::clamp(f.blurX, 0.0, 255.0))));
+        w.u32(quint32(fixed16(std::clamp(f.blurY, 0.0, 255.0))));
+        if (f.kind == Filter::DropShadow) {
+            w.u32(quint32(fixed16(std::remainder(f.angleDeg, 360.0) * M_PI / 180.0)));
+            w.u32(quint32(fixed16(std::clamp(f.distance, -32767.0, 32767.0))));
+        }
+        if (f.kind == Filter::Blur) {
+            w.byte(quint8(passes << 3));
+        } else {
+            w.u16(quint16(qint16(std::lround(std::clamp(f.strength, 0.0, 127.99) * 256.0))));
+            w.byte(quint8(0x20 | passes));  // not inner, no knockout, drawn over the source
+        }
+    }
+}
+
+// The body of a PlaceObject2, or of a PlaceObject3 when there are filters to write; returns the tag
+// code. `flags` says which of character (0x02), move (0x01), name (0x20) and clip depth (0x40) it
+// has; the matrix is always written, the colour transform when the placement has one.
+int writePlacement(BitWriter &w, quint8 flags, int depth, int character, const Placement &at,
+                   const QByteArray &name, int clipDepth, bool withFilters)
+{
+    const bool filters = withFilters && !at.filters.isEmpty();
+    flags |= 0x04 | ((at.alpha || at.colour) ? 0x08 : 0);
+    w.byte(flags);
+    if (filters)
+        w.byte(0x01);  // filter list
+    w.u16(quint16(depth));
+    if (flags & 0x02)
+        w.u16(quint16(character));
+    writeMatrix(w, at);
+    writePlacementColour(w, at);
+    if (flags & 0x20)
+        w.string(name);
+    if (flags & 0x40)
+        w.u16(quint16(clipDepth));
+    if (filters)
+        writeFilters(w, at.filters);
+    return filters ? 70 : 26;
+}
+
 void writeStyleCount(BitWriter &w, int count)
 {
     if (count < 0xff) {
@@ -294,38 +392,29 @@ void Timeline::tag(int code, const QByteArray &body)
 void Timeline::place(int character, int depth, const Placement &at, const QByteArray &name)
 {
     BitWriter w;
-    w.byte(quint8(0x04 | 0x02 | (name.isEmpty() ? 0 : 0x20) | (at.alpha ? 0x08 : 0)));
-    w.u16(quint16(depth));
-    w.u16(quint16(character));
-    writeMatrix(w, at);
-    if (at.alpha)
-        writeAlphaTransform(w, *at.alpha);
-    if (!name.isEmpty())
-        w.string(name);
-    tag(26, w.data());
+    const int code = writePlacement(w, quint8(0x02 | (name.isEmpty() ? 0 : 0x20)), depth, character, at, name, 0, true);
+    tag(code, w.data());
 }
 
 void Timeline::replace(int depth, int character, const Placement &at)
 {
     BitWriter w;
-    w.byte(quint8(0x04 | 0x02 | 0x01 | (at.alpha ? 0x08 : 0)));
-    w.u16(quint16(depth));
-    w.u16(quint16(character));
-    writeMatrix(w, at);
-    if (at.alpha)
-        writeAlphaTransform(w, *at.alpha);
-    tag(26, w.data());
+    const int code = writePlacement(w, 0x02 | 0x01, depth, character, at, {}, 0, true);
+    tag(code, w.data());
 }
 
 void Timeline::move(int depth, const Placement &at)
 {
     BitWriter w;
-    w.byte(quint8(0x04 | 0x01 | (at.alpha ? 0x08 : 0)));
-    w.u16(quint16(depth));
-    writeMatrix(w, at);
-    if (at.alpha)
-        writeAlphaTransform(w, *at.alpha);
-    tag(26, w.data());
+    const int code = writePlacement(w, 0x01, depth, 0, at, {}, 0, true);
+    tag(code, w.data());
+}
+
+void Timeline::placeMask(int character, int depth, int clipDepth, const Placement &at)
+{
+    BitWriter w;
+    const int code = writePlacement(w, 0x02 | 0x40, depth, character, at, {}, clipDepth, false);
+    tag(code, w.data());
 }
 
 void Timeline::remove(int depth)
@@ -513,6 +602,85 @@ int Movie::defineDrawing(const Drawing &drawing)
     return id;
 }
 
+int Movie::defineGradientShape(const QList<QPointF> &polygon, const Gradient &gradient, QRectF box)
+{
+    const int id = m_nextId++;
+    int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const int x = twips(polygon[i].x()), y = twips(polygon[i].y());
+        xmin = i ? std::min(xmin, x) : x;
+        xmax = i ? std::max(xmax, x) : x;
+        ymin = i ? std::min(ymin, y) : y;
+        ymax = i ? std::max(ymax, y) : y;
+    }
+
+    BitWriter w;
+    w.u16(quint16(id));
+    writeRect(w, xmin, xmax, ymin, ymax);
+    writeStyleCount(w, 1);
+    w.byte(gradient.radial ? 0x12 : 0x10);
+    // The gradient is drawn in a square from -16384 to 16384 twips around its origin: scaled
+    // down to the box and centred on it. A box of no size is taken as one twip.
+    Placement fit;
+    fit.x = box.center().x();
+    fit.y = box.center().y();
+    fit.scaleX = std::max(box.width(), 0.05) * 20.0 / 32768.0;
+    fit.scaleY = std::max(box.height(), 0.05) * 20.0 / 32768.0;
+    writeMatrix(w, fit);
+    QList<GradientStop> stops = gradient.stops.first(std::min<qsizetype>(gradient.stops.size(), 15));
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const GradientStop &a, const GradientStop &b) { return a.ratio < b.ratio; });
+    if (stops.isEmpty())
+        stops.append(GradientStop{});
+    w.bits(0, 2);  // beyond the ends: the end colours
+    w.bits(0, 2);  // blended in RGB
+    w.bits(quint32(stops.size()), 4);
+    for (const GradientStop &stop : stops) {
+        w.byte(stop.ratio);
+        w.byte(stop.colour.r);
+        w.byte(stop.colour.g);
+        w.byte(stop.colour.b);
+        w.byte(stop.alpha);
+    }
+    writeStyleCount(w, 0);  // no line styles
+    w.bits(1, 4);           // fill bits
+    w.bits(0, 4);           // line bits
+
+    if (polygon.size() >= 3) {
+        // Move to the first point with fill style 1, then an edge to each further point and back.
+        int penX = twips(polygon[0].x()), penY = twips(polygon[0].y());
+        const int moveBits = std::max(BitWriter::signedBits(penX), BitWriter::signedBits(penY));
+        w.bits(0, 1);
+        w.bits(0b00101, 5);  // fill style 1, move to
+        w.bits(quint32(moveBits), 5);
+        w.sbits(penX, moveBits);
+        w.sbits(penY, moveBits);
+        w.bits(1, 1);
+        auto lineTo = [&](const QPointF &pt) {
+            const int x = twips(pt.x()), y = twips(pt.y());
+            const int dx = x - penX, dy = y - penY;
+            if (dx == 0 && dy == 0)
+                return;
+            penX = x;
+            penY = y;
+            const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
+            w.bits(1, 1);  // edge
+            w.bits(1, 1);  // straight
+            w.bits(quint32(n - 2), 4);
+            w.bits(1, 1);  // general line
+            w.sbits(dx, n);
+            w.sbits(dy, n);
+        };
+        for (qsizetype k = 1; k < polygon.size(); ++k)
+            lineTo(polygon[k]);
+        lineTo(polygon[0]);
+    }
+    w.bits(0, 6);  // end of shape
+    w.align();
+    tag(32, w.data());
+    return id;
+}
+
 int Movie::defineFont(const QByteArray &fontName, bool bold)
 {
     // DefineFont2 without glyphs: the player uses the device font of that name. One per name and
@@ -607,7 +775,10 @@ int Movie::defineButton(const QList<ButtonLayer> &layers, const QList<ButtonScri
         records.u16(quint16(layer.character));
         records.u16(quint16(layer.depth));
         writeMatrix(records, layer.at);
-        writeAlphaTransform(records, layer.at.alpha.value_or(1.0));
+        if (layer.at.colour)
+            writePlacementColour(records, layer.at);
+        else
+            writeAlphaTransform(records, layer.at.alpha.value_or(1.0));
     }
     records.byte(0);  // end of layers
     const QByteArray layerBytes = records.data();

@@ -45,8 +45,28 @@ private:
     int m_used = 0;
 };
 
+// A colour transform: each channel becomes channel × multiplier + offset, offsets in 0 … 255 units
+// (-255 … 255; multipliers are kept to 1/256).
+struct ColourTransform {
+    double redMul = 1, greenMul = 1, blueMul = 1, alphaMul = 1;
+    int redAdd = 0, greenAdd = 0, blueAdd = 0, alphaAdd = 0;
+};
+
+// A bitmap filter on a placed object (version 8 on). Blur in pixels, angle in degrees (0 = right,
+// 90 = down), distance in pixels; colour and alpha are the shadow's or glow's, unused by a blur.
+// Passes 1 … 31 (3 is what Flash calls high quality).
+struct Filter {
+    enum Kind { DropShadow, Blur, Glow } kind = Blur;
+    double blurX = 4, blurY = 4;
+    Rgb colour;
+    quint8 alpha = 255;
+    double angleDeg = 45, distance = 4, strength = 1;
+    int passes = 1;
+};
+
 // A 2-D placement: translation in pixels, rotation in degrees, uniform scale, a further stretch
-// along the character's own axes (applied before the rotation) and an optional opacity.
+// along the character's own axes (applied before the rotation), an optional opacity, an optional
+// colour transform and filters.
 struct Placement {
     double x = 0, y = 0;
     double rotation = 0;
@@ -54,6 +74,25 @@ struct Placement {
     double scaleX = 1, scaleY = 1;
     // 0 … 1. Unset: no colour transform is written (a move keeps the one the object has).
     std::optional<double> alpha;
+    // Unset: as for alpha. With alpha as well, the alpha multiplier is multiplied by it.
+    std::optional<ColourTransform> colour;
+    // With any, the placement is written as PlaceObject3 (version 8 on); a move with none keeps
+    // the filters the object has.
+    QList<Filter> filters;
+};
+
+// A colour of a gradient at `ratio` (0 = its start, 255 = its end).
+struct GradientStop {
+    quint8 ratio = 0;
+    Rgb colour;
+    quint8 alpha = 255;
+};
+
+// A linear gradient runs left to right; a radial one from the centre out. At most 15 stops (later
+// ones are dropped), taken in order of ratio.
+struct Gradient {
+    bool radial = false;
+    QList<GradientStop> stops;
 };
 
 // A filled polygon in pixels (closed automatically).
@@ -138,6 +177,9 @@ public:
     // Puts another character at an occupied depth, keeping nothing of the old one but the depth.
     void replace(int depth, int character, const Placement &at = {});
     void move(int depth, const Placement &at);
+    // Places a character as a mask: only its shape counts, and it shows only what lies under it of
+    // the objects at depths depth + 1 … clipDepth. Filters are not written (a mask draws nothing).
+    void placeMask(int character, int depth, int clipDepth, const Placement &at = {});
     void remove(int depth);
     void frameLabel(const QByteArray &label);
     void doAction(const Actions &actions);
@@ -192,6 +234,11 @@ public:
     int defineRect(double x, double y, double w, double h, Rgb colour);
     // Defines a shape of filled regions and strokes and returns its character id.
     int defineDrawing(const Drawing &drawing);
+    // A polygon (pixels, closed automatically) filled with a gradient laid over `box` (pixels): a
+    // linear one runs from its left edge to its right, a radial one's outermost circle touches its
+    // sides (an ellipse when the box is not square). Outside the box the end colours carry on.
+    // Returns the shape's id.
+    int defineGradientShape(const QList<QPointF> &polygon, const Gradient &gradient, QRectF box);
     // Defines a dynamic text field (device font) showing the given text and returns its id.
     int defineText(double x, double y, double w, double h, const QByteArray &text, const QByteArray &variable,
                    int fontHeightPx, Rgb colour, const QByteArray &fontName = "_sans");
