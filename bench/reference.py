@@ -81,7 +81,7 @@ def size(text):
 
 def first_frame_watch():
     """The program's page's watch for a movie's first frame (window.zandariDrawing)."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "player", "host.html")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "player", "page", "firstframe.js")
     with open(path, encoding="utf-8") as f:
         page = f.read()
     start = page.index("window.zandariDrawing = (function () {")

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -52,13 +53,18 @@ public:
             return;
         }
         const QStringList parts = pathComponents(url.path(QUrl::FullyDecoded));
-        // The host page and its scripts, built in.
+        // The host page and its scripts, built in: /app/host.html, /app/classroom.js and the
+        // page's modules, /app/page/NAME.js.
         static const QHash<QString, QByteArray> pageFiles = {{QStringLiteral("host.html"), "text/html"},
                                                              {QStringLiteral("classroom.js"), "text/javascript"}};
-        if (parts.size() == 2 && parts[0] == QStringLiteral("app") && pageFiles.contains(parts[1])) {
-            auto *file = new QFile(QStringLiteral(":/player/") + parts[1], job);
+        static const QRegularExpression moduleName(QStringLiteral("^[a-z]+\\.js$"));
+        const bool pageFile = parts.size() == 2 && parts[0] == QStringLiteral("app") && pageFiles.contains(parts[1]);
+        const bool module = parts.size() == 3 && parts[0] == QStringLiteral("app") && parts[1] == QStringLiteral("page")
+            && moduleName.match(parts[2]).hasMatch();
+        if (pageFile || module) {
+            auto *file = new QFile(QStringLiteral(":/player/") + parts.mid(1).join(u'/'), job);
             if (file->open(QIODevice::ReadOnly))
-                job->reply(pageFiles.value(parts[1]), file);
+                job->reply(module ? QByteArray("text/javascript") : pageFiles.value(parts[1]), file);
             else
                 job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;

@@ -216,6 +216,42 @@ private Q_SLOTS:
         QCOMPARE(connections, 0);
     }
 
+    // The host page runs only its own script files: a script written into the page (as a
+    // movie's text could be, were it ever put into the page) does not run, a script file of the
+    // program does.
+    void onlyThePagesOwnScriptFilesRun()
+    {
+        play("inside.swf", "_level1");
+        m_control->page()->runJavaScript(QStringLiteral(R"(
+            window.__ran = [];
+            const inline = document.createElement('script');
+            inline.textContent = "window.__ran.push('inline');";
+            document.head.appendChild(inline);
+            const handler = document.createElement('img');
+            handler.setAttribute('onerror', "window.__ran.push('handler');");
+            handler.addEventListener('error', function () { window.__ran.push('probed'); });
+            handler.src = 'zandari://local/c/none.png';
+            document.body.appendChild(handler);
+            const file = document.createElement('script');
+            file.src = 'zandari://local/app/page/canvassize.js';
+            file.onload = function () { window.__ran.push('file'); };
+            document.head.appendChild(file);
+        )"));
+        QString ran;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(ran.contains(QStringLiteral("file")) && ran.contains(QStringLiteral("probed"))) && waited.elapsed() < 10000) {
+            QTest::qWait(100);
+            bool done = false;
+            m_control->page()->runJavaScript(QStringLiteral("window.__ran.slice().sort().join(' ')"), [&](const QVariant &v) {
+                ran = v.toString();
+                done = true;
+            });
+            QTRY_VERIFY(done);
+        }
+        QCOMPARE(ran, QStringLiteral("file probed"));
+    }
+
     void movieCannotScriptOrNavigateTheHost_data()
     {
         QTest::addColumn<QByteArray>("url");
