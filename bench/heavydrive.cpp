@@ -161,4 +161,48 @@ QByteArray heavyMovie(int variant, int version, int photoCount)
     return movie.bytes(version >= 6);
 }
 
+QByteArray stillMovie(bool heavy, bool ticking)
+{
+    const int w = heavy ? 640 : 320, h = heavy ? 480 : 240;
+    const double k = w / 640.0;
+    swf::Movie movie(6, w, h, 12);
+    movie.setBackground(swf::Rgb{250, 250, 240});
+    const int bitmap = movie.defineJpeg(photo(heavy ? 4211 : 4212, heavy ? 640 : 200, heavy ? 480 : 150), 85);
+    const int picture = movie.defineBitmapShape(bitmap, heavy ? 640 : 200, heavy ? 480 : 150, 260 * k, 195 * k);
+    const QString title = QStringLiteral("例题　求三角形的内角");
+    const int font = movie.defineEmbeddedFont("黑体", title);
+    const int titleText = movie.defineStaticText(font, title, 24 * k, 20 * k, int(30 * k), swf::Rgb{20, 40, 110});
+    const QList<QString> lines = {QStringLiteral("如图，在△ABC中，∠A＝50°，∠B＝60°。"),
+                                  QStringLiteral("（1）求∠C的度数；"),
+                                  QStringLiteral("（2）若CD平分∠ACB，求∠ADC的度数。"),
+                                  QStringLiteral("提示：三角形的内角和等于180°。")};
+    QList<int> texts;
+    for (int i = 0; i < lines.size(); ++i)
+        texts << movie.defineText(24 * k, (70 + 34 * i) * k, 340 * k, 30 * k, lines[i].toUtf8(), "line" + QByteArray::number(i),
+                                  int(18 * k), swf::Rgb{20, 20, 20}, "宋体");
+    swf::Drawing figure;
+    const QPointF a(60 * k, 440 * k), b(330 * k, 440 * k), c(220 * k, 250 * k), d(150 * k, 440 * k);
+    figure.fills << swf::Region{{{a, b, c}}, swf::Rgb{255, 236, 180}};
+    figure.strokes << swf::Stroke{{a, b, c}, 2.5 * k, swf::Rgb{30, 30, 30}, 255, true}
+                   << swf::Stroke{{c, d}, 1.5 * k, swf::Rgb{200, 30, 30}}
+                   << swf::Stroke{swf::arc(a, 26 * k, -40, 0, 12), 1.5 * k, swf::Rgb{30, 30, 200}};
+    const int shape = movie.defineDrawing(figure);
+
+    movie.place(picture, 1, swf::Placement{360 * k, 250 * k});
+    movie.place(shape, 2);
+    movie.place(titleText, 3);
+    for (int i = 0; i < texts.size(); ++i)
+        movie.place(texts[i], 4 + i);
+    if (!ticking) {
+        movie.doAction(swf::Actions().stop());
+        movie.showFrame();
+    } else {
+        for (int f = 0; f < 2; ++f) {
+            movie.doAction(swf::Actions().pushString("ticks").pushString("ticks").getVariable().pushInt(1).add().setVariable());
+            movie.showFrame();
+        }
+    }
+    return movie.bytes(true);
+}
+
 } // namespace bench

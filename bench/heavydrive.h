@@ -13,4 +13,10 @@ namespace bench {
 // fonts).
 QByteArray heavyMovie(int variant, int version = 6, int photos = 4);
 
+// A still lesson page: a question in device text, a title in embedded glyphs, a figure and a
+// photograph, that does not change once shown. Heavy: a 640×480 stage and a full-size
+// photograph; light: a 320×240 stage and a small one. With `ticking` the timeline does not
+// stop: two frames that show the same, each running a script that changes only a variable.
+QByteArray stillMovie(bool heavy, bool ticking);
+
 } // namespace bench

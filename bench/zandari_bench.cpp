@@ -6,6 +6,7 @@
 //   zandari_bench --runs N --drive DIR  N runs, prints medians as JSON
 //   zandari_bench --run                 one run (internal; the drive comes from ZANDARI_DRIVE_C)
 //   zandari_bench --open FILE           a start with a file: to its first frame (internal)
+//   zandari_bench --still FILE NAME     a still lesson's CPU over 10 s, printed as NAME (internal)
 //   zandari_bench --soak [SWAPS CYCLES] soak run (drive from ZANDARI_DRIVE_C), via bench/soak.sh
 #include "app/errors.h"
 #include "app/registry.h"
@@ -123,6 +124,11 @@ int makeDrive(const QString &root, const QString &kind)
     order.write(relative(catalogue::introMovie()).toUtf8() + '\n');
     for (int slot : ClickOrder)
         order.write(relative(catalogue::lesson(QStringLiteral("mivo02"), slot).moviePath).toUtf8() + '\n');
+    // Still lessons, each played on its own: a page that stops, and one whose frames run a
+    // script and show the same.
+    const bool heavyStill = kind != QStringLiteral("light");
+    put(root, QStringLiteral("c:\\still\\page.swf"), bench::stillMovie(heavyStill, false));
+    put(root, QStringLiteral("c:\\still\\ticking.swf"), bench::stillMovie(heavyStill, true));
     return 0;
 }
 
@@ -336,6 +342,32 @@ int openFile(int argc, char **argv, const QString &file)
     return 0;
 }
 
+// A still lesson, opened as a file: once its first frame is shown and the program has settled,
+// the CPU of all its processes over 10 s, printed as `name`.
+int still(int argc, char **argv, const QString &file, const QByteArray &name)
+{
+    const std::unique_ptr<QApplication> application = startProgram(argc, argv);
+    bool shown = false;
+    QMetaObject::Connection hook;
+    app::runHandler([&] {
+        files::openPaths({files::encodePath(file)});
+        hook = QObject::connect(controlOf(QStringLiteral("flash")), &player::FlashControl::firstFrameShown,
+                                [&] { shown = true; });
+    });
+    if (!waitFor([&] { return shown; }))
+        return 2;
+    settle(3000);
+    const qint64 self = QCoreApplication::applicationPid();
+    const double before = bench::treeCpuSeconds(self);
+    settle(10000);
+    say(name.constData(), bench::treeCpuSeconds(self) - before);
+    if (qEnvironmentVariableIsSet("ZANDARI_BENCH_DETAIL"))
+        printProcesses(self, stderr);
+    app::Registry::instance().reset();
+    player::Engine::shutdown();
+    return 0;
+}
+
 // Soak: many movie swaps and window open/close cycles in one run; memory is printed every
 // 100 steps and must end within 10 % of its level after warm-up. The rule is applied to the
 // resident size of all the processes together: their proportional size moves whenever one of
@@ -483,6 +515,10 @@ int runMany(int runs, const QString &drive, const QString &self)
         // A start with a file, its own process: the first lesson the run clicks.
         collect(self, {QStringLiteral("--open"), drive + u'/' + relative(catalogue::lesson(QStringLiteral("mivo02"), ClickOrder[0]).moviePath)},
                 drive, figures);
+        collect(self, {QStringLiteral("--still"), drive + QStringLiteral("/still/page.swf"), QStringLiteral("still-cpu-10s")}, drive,
+                figures);
+        collect(self, {QStringLiteral("--still"), drive + QStringLiteral("/still/ticking.swf"), QStringLiteral("still-script-cpu-10s")},
+                drive, figures);
         std::fprintf(stderr, "run %d of %d done\n", i + 1, runs);
     }
     QJsonObject out;
@@ -519,6 +555,8 @@ int main(int argc, char **argv)
         return runOnce(argc, argv);
     if (args.value(0) == QStringLiteral("--open"))
         return openFile(argc, argv, args.value(1));
+    if (args.value(0) == QStringLiteral("--still"))
+        return still(argc, argv, args.value(1), args.value(2).toUtf8());
     if (args.value(0) == QStringLiteral("--soak"))
         return soak(argc, argv, args.value(1, QStringLiteral("1000")).toInt(), args.value(2, QStringLiteral("200")).toInt());
     if (args.value(0) == QStringLiteral("--runs")) {
