@@ -5,9 +5,14 @@ build from a plain page served on the loopback interface, each at the size the p
 Prints medians as JSON.
 
     reference.py --runs N --drive DIR --ruffle DIR [--intro-stage WxH] [--stage WxH] [--open-file]
+                 [--still FILE=NAME ...]
 
 With --open-file, each run starts the browser with a page that plays the first lesson only, as a
 start of the program with that file does, and times its first frame.
+With --still (one or more; FILE relative to the drive), each run starts the browser once per file
+with a page that plays that file only, at --stage; once its first frame is shown and 3 s have
+passed, the CPU of all the browser's processes over 10 s is the figure NAME. Nothing else is
+measured then.
 """
 import argparse
 import functools
@@ -53,7 +58,14 @@ function later(ms, f) { setTimeout(f, ms); }
 window.addEventListener("load", () => {
   if (%(openFile)s) {
     // Started with one file: the browser's start to that file's first frame, and nothing else.
-    show(lessons[0], %(stage)s, () => { console.log("REF file-frame 0"); console.log("REF settled 0"); });
+    show(lessons[0], %(stage)s, () => {
+      console.log("REF file-frame 0");
+      console.log("REF settled 0");
+      // What is showing, for the log: the player's size on the page and the movie's own.
+      const box = player.getBoundingClientRect(), metadata = player.ruffle().metadata || {};
+      console.log("REF showing player " + Math.round(box.width) + "x" + Math.round(box.height) + " movie " +
+                  metadata.width + "x" + metadata.height + " frames " + metadata.numFrames + " " + lessons[0]);
+    });
     return;
   }
   show("%(intro)s", %(introStage)s, () => {
@@ -143,13 +155,22 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def one_run(chromium, site, port, window, open_file=False):
+def drain(stream):
+    """Reads a browser's log to its end, passing on what the page says is showing."""
+    for line in stream:
+        if '"REF showing ' in line:
+            print("reference: " + line[line.index('"REF showing ') + 5:].split('"')[0], file=sys.stderr)
+
+
+def one_run(chromium, site, port, window, open_file=False, page="ref.html", still=None):
+    """One start of the browser with the given page. With still (a figure's name), the page plays
+    one file: once its first frame is shown, 3 s later, the CPU over 10 s is that figure, alone."""
     profile = tempfile.mkdtemp(prefix="ref-profile-")
     cmd = [chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
            "--disable-quic", "--autoplay-policy=no-user-gesture-required", "--window-size=%d,%d" % window,
            "--user-data-dir=" + profile, "--enable-logging=stderr", "--v=0",
-           "http://127.0.0.1:%d/ref.html" % port]
+           "http://127.0.0.1:%d/%s" % (port, page)]
     figures = {}
     start = time.monotonic()
     proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
@@ -167,6 +188,9 @@ def one_run(chromium, site, port, window, open_file=False):
             if name == "intro-frame":
                 figures["start-to-intro-frame-ms"] = (time.monotonic() - start) * 1000
             elif name == "file-frame":
+                if still:
+                    figures["shown"] = True
+                    break
                 figures["open-file-ms"] = (time.monotonic() - start) * 1000
             elif name == "click-ms":
                 clicks.append(value)
@@ -174,6 +198,16 @@ def one_run(chromium, site, port, window, open_file=False):
                 break
             else:
                 figures[name] = value
+        if still:
+            if not figures.get("shown"):
+                print("reference: %s: no first frame" % still, file=sys.stderr)
+                return {still: -1}
+            # The browser's log is read on while it is measured, so that a full pipe never holds it up.
+            threading.Thread(target=drain, args=(proc.stderr,), daemon=True).start()
+            time.sleep(3)
+            before = cpu_seconds(proc.pid)
+            time.sleep(10)
+            return {still: cpu_seconds(proc.pid) - before}
         if open_file:
             return figures
         figures["click-ms"] = statistics.median(clicks) if clicks else -1
@@ -198,7 +232,16 @@ def main():
     ap.add_argument("--stage", default="550x400", type=size)
     ap.add_argument("--open-file", action="store_true",
                     help="start the browser with the first lesson only, and time its first frame")
+    ap.add_argument("--still", action="append", default=[], metavar="FILE=NAME",
+                    help="start the browser with FILE (relative to the drive) only, and give its CPU over "
+                         "10 s, once shown, as NAME (may be repeated: one start per file)")
     args = ap.parse_args()
+    stills = []
+    for item in args.still:
+        file, sep, name = item.rpartition("=")
+        if not sep or not file or not name:
+            ap.error("--still wants FILE=NAME, not %r" % item)
+        stills.append((file, name))
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     if not chromium:
         sys.exit("chromium not found")
@@ -213,6 +256,12 @@ def main():
         f.write(PAGE % {"lessons": json.dumps(movies[1:]), "intro": movies[0], "watch": first_frame_watch(),
                         "openFile": "true" if args.open_file else "false",
                         "introStage": json.dumps(args.intro_stage), "stage": json.dumps(args.stage)})
+    # A page per still file, playing that file alone as a start with it does.
+    for n, (file, _) in enumerate(stills):
+        with open(os.path.join(site, "still-%d.html" % n), "w", encoding="utf-8") as f:
+            f.write(PAGE % {"lessons": json.dumps(["/c/" + "/".join(map(quote, file.strip("/").split("/")))]),
+                            "intro": movies[0], "watch": first_frame_watch(), "openFile": "true",
+                            "introStage": json.dumps(args.intro_stage), "stage": json.dumps(args.stage)})
     # A window that holds the larger player whole.
     window = (max(800, args.intro_stage[0], args.stage[0]), max(600, args.intro_stage[1], args.stage[1]))
 
@@ -220,7 +269,14 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     runs = []
     for i in range(args.runs):
-        runs.append(one_run(chromium, site, server.server_address[1], window, args.open_file))
+        if stills:
+            figures = {}
+            for n, (_, name) in enumerate(stills):
+                figures.update(one_run(chromium, site, server.server_address[1], window, page="still-%d.html" % n,
+                                       still=name))
+            runs.append(figures)
+        else:
+            runs.append(one_run(chromium, site, server.server_address[1], window, args.open_file))
         print("reference run %d of %d done" % (i + 1, args.runs), file=sys.stderr)
     server.shutdown()
     shutil.rmtree(site, ignore_errors=True)

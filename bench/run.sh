@@ -3,7 +3,8 @@
 # same movies shown at the same sizes, plain page on the loopback interface), on two drives: the
 # light one (small static movies) and the heavy one (real-size movies: photographs, sound, 240
 # animated frames, scripts).
-# Prints medians side by side, with the goals the heavy figures are held to.
+# Prints medians side by side, with the goals the heavy figures are held to (the still lessons'
+# CPU is held to its goal on every drive).
 #   bench/run.sh [RUNS [KINDS]]      (default 7 runs, KINDS "light heavy")
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,10 +37,16 @@ print("--intro-stage %dx%d --stage %dx%d" % (d["intro-stage-width"], d["intro-st
         # And a start with one file: the browser started with a page that plays it.
         python3 bench/reference.py --runs 1 --drive "$work/$kind" --ruffle build/ruffle $stages --open-file \
             > "$work/$kind-ref-open.json"
+        # And the still lessons, each a start of the browser with a page that plays it alone.
+        python3 bench/reference.py --runs 1 --drive "$work/$kind" --ruffle build/ruffle $stages \
+            --still still/page.swf=still-cpu-10s --still still/ticking.swf=still-script-cpu-10s \
+            > "$work/$kind-ref-still.json"
         python3 -c 'import json, sys
 merged = json.load(open(sys.argv[1]))
-merged.update({k: v for k, v in json.load(open(sys.argv[2])).items() if k != "runs"})
-print(json.dumps(merged, indent=4))' "$work/$kind-ref-run.json" "$work/$kind-ref-open.json" > "$work/$kind-reference-$i.json"
+for more in sys.argv[2:]:
+    merged.update({k: v for k, v in json.load(open(more)).items() if k != "runs"})
+print(json.dumps(merged, indent=4))' "$work/$kind-ref-run.json" "$work/$kind-ref-open.json" "$work/$kind-ref-still.json" \
+            > "$work/$kind-reference-$i.json"
     done
 done
 
@@ -71,10 +78,15 @@ rows = [("start-to-intro-frame-ms", "process start to intro first frame (ms)"),
         ("pss-mb", "PSS, all processes, intro + 7 lessons (MB)"),
         ("cpu-10s", "CPU of the last movie over 10 s (s)"),
         ("open-file-ms", "start with a file to its first frame (ms)"),
-        ("handoff-ms", "file handed to the running program, to its frame (ms)")]
+        ("handoff-ms", "file handed to the running program, to its frame (ms)"),
+        ("still-cpu-10s", "still lesson CPU / 10 s, page stopped (s)"),
+        ("still-script-cpu-10s", "still lesson CPU / 10 s, frame script (s)")]
 # Goals for real-size movies: an absolute bound and/or a bound on ours ÷ reference.
 goals = {"start-to-intro-frame-ms": (None, 0.5), "first-click-ms": (150, None), "click-ms": (100, None),
-         "pss-mb": (350, 0.6), "cpu-10s": (None, 0.5), "open-file-ms": (None, 0.5)}
+         "pss-mb": (350, 0.6), "cpu-10s": (None, 0.5), "open-file-ms": (None, 0.5),
+         "still-cpu-10s": (0.5, None), "still-script-cpu-10s": (0.5, None)}
+# Goals held on every drive, not the heavy one only: a still lesson costs at most 5 % of one core.
+every_drive = {"still-cpu-10s", "still-script-cpu-10s"}
 # A file handed over (from the second start's own start) shows within a later click and 30 ms.
 handoff_slack = 30
 
@@ -84,12 +96,12 @@ def cell(v):
 header = "%-48s" % ("figure (median of %d runs)" % data[kinds[0]][0].get("runs", 0))
 for k in kinds:
     header += " | %8s %9s %6s" % (k, "reference", "ratio")
-if "heavy" in kinds:
-    header += " | heavy goal"
+header += " | heavy goal" if "heavy" in kinds else " | goal"
 print(header)
 unmet = 0
 for key, label in rows:
     line = "%-48s" % label
+    verdicts = []
     for k in kinds:
         a, b = data[k][0].get(key), data[k][1].get(key)
         ratio = a / b if a is not None and b and a >= 0 and b > 0 else None
@@ -101,7 +113,7 @@ for key, label in rows:
                 ok = a is not None and 0 <= a <= limit
                 line += " (<= click + %d = %.1f: %s)" % (handoff_slack, limit, "met" if ok else "NOT MET")
                 unmet += (not ok) and k == "heavy"
-        if k == "heavy" and key in goals:
+        if key in goals and (k == "heavy" or key in every_drive):
             limit, share = goals[key]
             wanted = []
             ok = a is not None and a >= 0
@@ -111,9 +123,16 @@ for key, label in rows:
             if share is not None:
                 wanted.append("<= %.1fx ref" % share)
                 ok = ok and ratio is not None and ratio <= share
-            line += " | %s: %s" % (" and ".join(wanted), "met" if ok else "NOT MET")
+            verdicts.append((k, " and ".join(wanted), ok))
             unmet += not ok
+    # A goal held on every drive says which drive met it.
+    if key in every_drive and verdicts:
+        line += " | %s: %s" % (verdicts[0][1], ", ".join("%s %s" % (k, "met" if ok else "NOT MET") for k, _, ok in verdicts))
+    elif verdicts:
+        line += " | %s: %s" % (verdicts[0][1], "met" if verdicts[0][2] else "NOT MET")
     print(line)
 if "heavy" in kinds:
-    print("heavy goals not met: %d" % unmet)
+    print("heavy goals not met (the still rows' on every drive): %d" % unmet)
+else:
+    print("goals not met (the still rows'): %d" % unmet)
 PY

@@ -1,0 +1,491 @@
+// The emulator draws its stage anew at every frame of the movie, twelve times a second and more,
+// even when nothing on the stage has changed: a still page of a lesson cost the renderer most of
+// a processor core, drawing the same pixels again and having them put on screen again. Flash
+// Player drew only what changed.
+//
+// So the calls the emulator makes on its stage's canvas during an animation frame are noted,
+// not made, and at the end of that frame compared with the calls of the last frame drawn: the
+// same calls with the same arguments, from sources whose pixels have not changed since, after a
+// frame that began by covering the whole canvas and left the canvas's state as it found it,
+// draw the very same pixels again; they are dropped, and the canvas (and the screen) are left
+// alone. Any other frame is drawn as it came, call for call, at the end of its animation frame.
+// Whatever could make the noted calls draw other pixels than they would have when they were made
+// (a source changing later in the same frame, a read of the canvas, a call this module does not
+// know) first draws what was noted and lets the rest of that frame through as it comes.
+// A shortcut: left out of a page without shortcuts.
+window.zandariStillFrames = !window.zandariShortcuts ? null : (function () {
+    const proto = CanvasRenderingContext2D.prototype;
+    const stats = { drawn: 0, skipped: 0, passed: 0 };
+
+    // How often each canvas, path, gradient and pattern has changed: a source whose count is
+    // the same as at the last frame has the same pixels (a canvas), outline (a path), colours
+    // (a gradient) or placement (a pattern).
+    const versions = new WeakMap();
+    const versionOf = function (object) { return versions.get(object) || 0; };
+    // Objects the calls noted so far depend on: a change to one of them draws those calls first.
+    let needed = new Set();
+    function changing(object) {
+        if (needed.has(object)) flush();
+        versions.set(object, versionOf(object) + 1);
+    }
+
+    // Paths: what each was built from, so that a path built anew for every frame with the same
+    // outline compares equal.
+    const outlines = new WeakMap();
+    const NativePath = window.Path2D;
+    if (NativePath) {
+        const Path = function Path2D(from) {
+            const path = arguments.length ? new NativePath(from) : new NativePath();
+            outlines.set(path, from instanceof NativePath ? ["from", outlineOf(from)]
+                : typeof from === "string" ? ["d", from] : []);
+            return path;
+        };
+        Path.prototype = NativePath.prototype;
+        Object.setPrototypeOf(Path, NativePath);
+        window.Path2D = Path;
+        for (const name of ["addPath", "closePath", "moveTo", "lineTo", "bezierCurveTo", "quadraticCurveTo", "arc",
+                            "arcTo", "ellipse", "rect", "roundRect"]) {
+            const method = NativePath.prototype[name];
+            if (typeof method !== "function") continue;
+            NativePath.prototype[name] = function () {
+                changing(this);
+                const outline = outlines.get(this);
+                if (outline) outline.push(name, name === "addPath" ? signature(Array.from(arguments)) : Array.from(arguments));
+                return method.apply(this, arguments);
+            };
+        }
+    }
+    function outlineOf(path) {
+        const outline = outlines.get(path);
+        return outline ? JSON.stringify(outline) : null;
+    }
+    const addColorStop = window.CanvasGradient && CanvasGradient.prototype.addColorStop;
+    if (typeof addColorStop === "function") {
+        CanvasGradient.prototype.addColorStop = function () {
+            changing(this);
+            return addColorStop.apply(this, arguments);
+        };
+    }
+    // A pattern is placed anew before each fill: it compares by where it is placed.
+    const placements = new WeakMap();
+    const setPatternTransform = window.CanvasPattern && CanvasPattern.prototype.setTransform;
+    if (typeof setPatternTransform === "function") {
+        CanvasPattern.prototype.setTransform = function (matrix) {
+            if (needed.has(this)) flush();
+            const m = matrix === undefined ? null : describe(matrix);
+            placements.set(this, m === null ? {} : m);
+            return setPatternTransform.apply(this, arguments);
+        };
+    }
+
+    // What an argument stands for, to compare with a later frame's; null when it can't be told
+    // (the frame is then drawn).
+    function describe(value) {
+        if (value === null || value === undefined) return String(value);
+        const type = typeof value;
+        if (type === "number") return Object.is(value, -0) ? "-0" : String(value);
+        if (type === "string") return "s" + value;
+        if (type === "boolean") return value ? "true" : "false";
+        if (NativePath && value instanceof NativePath) {
+            const outline = outlineOf(value);
+            if (outline === null) return null;
+            needed.add(value);
+            return "p" + outline;
+        }
+        if (value instanceof HTMLCanvasElement) {
+            const context = contexts.get(value);
+            if (!context) return null;  // drawn otherwise than through a 2D context here
+            needed.add(value);
+            return { object: value, version: versionOf(value) };
+        }
+        if (window.CanvasGradient && value instanceof CanvasGradient) {
+            needed.add(value);
+            return { object: value, version: versionOf(value) };
+        }
+        if (window.CanvasPattern && value instanceof CanvasPattern) {
+            needed.add(value);
+            return { object: value, version: placements.has(value) ? placements.get(value) : "" };
+        }
+        if (window.ImageBitmap && value instanceof ImageBitmap) return { object: value, version: 0 };
+        if (window.HTMLImageElement && value instanceof HTMLImageElement) {
+            if (!value.complete) return null;
+            return { object: value, version: value.currentSrc };
+        }
+        if (Array.isArray(value)) {
+            const parts = value.map(describe);
+            return parts.some(function (p) { return p === null; }) ? null : JSON.stringify(parts);
+        }
+        if (window.DOMMatrixReadOnly && value instanceof DOMMatrixReadOnly)
+            return "m" + [value.a, value.b, value.c, value.d, value.e, value.f].join(",");
+        return null;
+    }
+    function signature(args) {
+        const out = [];
+        for (const arg of args) {
+            const d = describe(arg);
+            if (d === null) return null;
+            out.push(d);
+        }
+        return out;
+    }
+    function sameSignature(a, b) {
+        if (a.length !== b.length) return false;
+        for (let i = 0; i < a.length; ++i) {
+            const x = a[i], y = b[i];
+            if (typeof x === "object") {
+                if (typeof y !== "object" || x.object !== y.object || x.version !== y.version) return false;
+            } else if (x !== y) return false;
+        }
+        return true;
+    }
+
+    // The canvases drawn into through a 2D context here, each with its context.
+    const contexts = new WeakMap();
+    // The stage's canvas: a canvas of the emulator's player, inside its shadow root.
+    const stages = new WeakMap();
+    function stageState(canvas) {
+        let state = stages.get(canvas);
+        if (state) return state;
+        if (!canvas.isConnected || !(canvas.getRootNode() instanceof ShadowRoot)) return null;
+        state = { last: null, lastNeutral: false, depth: 0, baseClip: false };
+        stages.set(canvas, state);
+        return state;
+    }
+
+    // The frame under way: the calls noted for the stage's canvas, in order.
+    let inFrame = false;
+    let frame = null;  // { canvas, context, state, calls: [{ run, key, args, sig }], unsure, root }
+    let passing = false;  // the rest of this frame goes through as it comes
+    let replaying = false;
+
+    // Makes the noted calls now; the rest of the frame goes through.
+    function flush() {
+        if (!frame) return;
+        const noted = frame;
+        frame = null;
+        needed = new Set();
+        passing = true;
+        noted.state.last = null;
+        replaying = true;
+        try {
+            for (const call of noted.calls) call.run.apply(call.target, call.args);
+        } finally {
+            replaying = false;
+        }
+        observer.takeRecords();
+        ++stats.passed;
+    }
+
+    const propertyNames = [];
+    for (const name of Object.getOwnPropertyNames(proto)) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        if (d && d.set && d.get) propertyNames.push(name);
+    }
+    const getters = {};
+    for (const name of propertyNames) getters[name] = Object.getOwnPropertyDescriptor(proto, name).get;
+    const getTransform = proto.getTransform, getLineDash = proto.getLineDash;
+    // The state a context's drawing depends on, as far as it can be read.
+    function stateOf(context, state) {
+        const t = getTransform.call(context);
+        const out = [t.a, t.b, t.c, t.d, t.e, t.f, getLineDash.call(context).join(","), state.depth];
+        for (const name of propertyNames) {
+            if (name === "canvas") continue;
+            const value = getters[name].call(context);
+            out.push(typeof value === "object" ? value : String(value));
+        }
+        return out;
+    }
+    function sameState(a, b) {
+        if (a.length !== b.length) return false;
+        for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+        return true;
+    }
+
+    // Calls that draw or set state are noted; calls that make a gradient or pattern go through;
+    // any other call (a read of pixels or of the state) draws what was noted first.
+    const noted = new Set(["fill", "stroke", "fillRect", "strokeRect", "clearRect", "drawImage", "fillText", "strokeText",
+                           "save", "restore", "clip", "setTransform", "resetTransform", "transform", "translate",
+                           "scale", "rotate", "setLineDash", "beginPath", "moveTo", "lineTo", "closePath", "rect",
+                           "roundRect", "arc", "arcTo", "ellipse", "bezierCurveTo", "quadraticCurveTo"]);
+    const makers = new Set(["createLinearGradient", "createRadialGradient", "createConicGradient", "createPattern",
+                            "createImageData", "getContextAttributes", "isContextLost"]);
+    const drawing = new Set(["fill", "stroke", "fillRect", "strokeRect", "clearRect", "drawImage", "fillText", "strokeText"]);
+
+    function note(context, canvas, state, run, key, args) {
+        if (!frame) {
+            frame = { canvas: canvas, context: context, state: state, calls: [], unsure: false,
+                      startState: stateOf(context, state), baseClip: state.baseClip };
+            needed = new Set();
+        } else if (frame.canvas !== canvas) {
+            // A second stage in the same frame: the first is drawn, this one goes through.
+            flush();
+            return false;
+        }
+        const sig = signature(args);
+        if (sig === null) frame.unsure = true;
+        frame.calls.push({ run: run, target: context, key: key, args: Array.from(args), sig: sig });
+        return true;
+    }
+
+    for (const name of Object.getOwnPropertyNames(proto)) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        if (!d || typeof d.value !== "function" || name === "constructor") continue;
+        const method = d.value;
+        const isNoted = noted.has(name), isMaker = makers.has(name), draws = drawing.has(name) || name === "putImageData";
+        proto[name] = function () {
+            const canvas = this.canvas;
+            if (replaying) return method.apply(this, arguments);
+            // A source of the noted calls drawn into, or the stage read from elsewhere.
+            if (frame) {
+                if (canvas !== frame.canvas && draws) {
+                    if (needed.has(canvas)) flush();
+                    else for (let i = 0; i < arguments.length; ++i) if (arguments[i] === frame.canvas) { flush(); break; }
+                }
+            }
+            const state = canvas && stageState(canvas);
+            if (!state) {
+                if (canvas && !isMaker) {
+                    contexts.set(canvas, this);
+                    if (draws) changing(canvas);
+                }
+                return method.apply(this, arguments);
+            }
+            contexts.set(canvas, this);
+            if (isMaker) {
+                for (let i = 0; i < arguments.length; ++i) if (frame && arguments[i] === frame.canvas) flush();
+                return method.apply(this, arguments);
+            }
+            if (inFrame && !passing && isNoted && note(this, canvas, state, method, name, arguments)) {
+                // The stage's own bookkeeping of its state, as the call will leave it.
+                if (name === "save") ++state.depth;
+                else if (name === "restore") state.depth = Math.max(0, state.depth - 1);
+                else if (name === "clip" && state.depth === 0) state.baseClip = true;
+                return undefined;
+            }
+            if (frame && frame.canvas === canvas) flush();
+            state.last = null;
+            if (name === "save") ++state.depth;
+            else if (name === "restore") state.depth = Math.max(0, state.depth - 1);
+            else if (name === "clip" && state.depth === 0) state.baseClip = true;
+            return method.apply(this, arguments);
+        };
+    }
+    for (const name of propertyNames) {
+        if (name === "canvas") continue;
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        Object.defineProperty(proto, name, {
+            configurable: true, enumerable: d.enumerable,
+            get: function () {
+                if (frame && !replaying && this.canvas === frame.canvas) flush();
+                return d.get.call(this);
+            },
+            set: function (value) {
+                if (!replaying) {
+                    const state = stageState(this.canvas);
+                    if (state) {
+                        if (inFrame && !passing && note(this, this.canvas, state, d.set, "=" + name, [value])) return;
+                        if (frame && frame.canvas === this.canvas) flush();
+                        state.last = null;
+                    }
+                }
+                d.set.call(this, value);
+            }
+        });
+    }
+
+    // Setting a canvas's size clears it and its context's state.
+    window.zandariAroundCanvasSize(function (set) {
+        return function (value) {
+            if (!replaying) {
+                if (frame && (frame.canvas === this || needed.has(this))) flush();
+                const state = stages.get(this);
+                if (state) {
+                    state.last = null;
+                    state.depth = 0;
+                    state.baseClip = false;
+                }
+                versions.set(this, versionOf(this) + 1);
+            }
+            set.call(this, value);
+        };
+    });
+
+    // The emulator colours bitmaps through SVG filters in its shadow root, whose values it sets
+    // just before each draw: such a change belongs to the frame's calls, in their order.
+    const setAttribute = Element.prototype.setAttribute;
+    Element.prototype.setAttribute = function (name, value) {
+        if (!replaying && frame && this.getRootNode() === frame.canvas.getRootNode()) {
+            frame.calls.push({ run: setAttribute, target: this, key: "attr", args: [name, value],
+                               sig: ["s" + name, "s" + value, { object: this, version: 0 }] });
+            return undefined;
+        }
+        return setAttribute.call(this, name, value);
+    };
+    // Any other change to the shadow root's elements during a frame is seen here.
+    const watchedRoots = new WeakSet();
+    const observer = new MutationObserver(function () {});
+    function watchRoot(root) {
+        if (watchedRoots.has(root)) return;
+        watchedRoots.add(root);
+        observer.observe(root, { attributes: true, childList: true, subtree: true, characterData: true });
+    }
+
+    function sameCalls(a, b) {
+        if (!a || a.length !== b.length) return false;
+        for (let i = 0; i < a.length; ++i) {
+            if (a[i].key !== b[i].key || a[i].target !== b[i].target || !a[i].sig || !b[i].sig
+                || !sameSignature(a[i].sig, b[i].sig)) return false;
+        }
+        return true;
+    }
+
+    // Whether the first call that draws covers every pixel of the canvas whatever was there:
+    // read from the context's state as it is when that call is made.
+    function covers(context, call) {
+        const canvas = context.canvas;
+        if (call.key !== "fillRect" && call.key !== "clearRect") return false;
+        const t = getTransform.call(context);
+        if (t.a !== 1 || t.b !== 0 || t.c !== 0 || t.d !== 1 || t.e !== 0 || t.f !== 0) return false;
+        const [x, y, w, h] = call.args;
+        if (!(x <= 0 && y <= 0 && x + w >= canvas.width && y + h >= canvas.height)) return false;
+        if (call.key === "clearRect") return true;
+        return getters.globalCompositeOperation.call(context) === "copy" && getters.filter.call(context) === "none"
+            && getters.shadowBlur.call(context) === 0 && getters.shadowOffsetX.call(context) === 0
+            && getters.shadowOffsetY.call(context) === 0;
+    }
+
+    function finish() {
+        const done = frame;
+        frame = null;
+        needed = new Set();
+        passing = false;
+        if (!done) return;
+        const state = done.state;
+        const root = done.canvas.getRootNode();
+        watchRoot(root);
+        // The shadow root changed other than through the noted calls: draw.
+        const unexpected = observer.takeRecords().length > 0;
+        if (!done.unsure && !unexpected && state.lastNeutral && !done.baseClip && sameCalls(state.last, done.calls)) {
+            // The frame's own bookkeeping of save and restore was applied as noted; being the
+            // same as the last frame, which left the depth as it found it, it does so again.
+            ++stats.skipped;
+            return;
+        }
+        // Drawn: call for call, watching whether the frame covers the canvas first and leaves
+        // its state as it found it.
+        let first = true, covered = false;
+        replaying = true;
+        try {
+            for (const call of done.calls) {
+                if (first && drawing.has(call.key)) {
+                    first = false;
+                    covered = covers(call.target, call);
+                }
+                call.run.apply(call.target, call.args);
+            }
+        } finally {
+            replaying = false;
+        }
+        observer.takeRecords();
+        const neutral = covered && !done.baseClip && !state.baseClip
+            && sameState(done.startState, stateOf(done.context, state));
+        state.last = done.unsure ? null : done.calls;
+        state.lastNeutral = neutral;
+        ++stats.drawn;
+    }
+
+    // While the stage stands still, the emulator still asks for every animation frame (60 a
+    // second) to see whether one of its own frames is due (12 a second, say): each of those
+    // wakes the renderer and its compositor. Once a frame of the stage has been left out as the
+    // same as the last, the animation frames asked for during a frame that drew nothing new
+    // are answered by a timer when the emulator's next frame is due (judged from the time
+    // between its last two frames, and 100 ms at most); any input wakes them at once.
+    const request = window.requestAnimationFrame, cancel = window.cancelAnimationFrame;
+    let quiet = 0;                       // frames left out since the last drawn
+    let stageTimes = [];                 // time stamps of the last two frames with stage calls
+    let asked = [];                      // requests made during the animation frame under way
+    let waiting = new Set();             // requests put off, with their timer
+    let nextId = 1;
+    const entries = new Map();           // id → { callback, native, timer }
+    function run(entry, time) {
+        entries.delete(entry.id);
+        const outer = inFrame;
+        inFrame = true;
+        const skipped = stats.skipped, drawn = stats.drawn + stats.passed;
+        try {
+            entry.callback(time);
+        } finally {
+            inFrame = outer;
+            if (!outer) {
+                finish();
+                const drewNew = stats.drawn + stats.passed > drawn, leftOut = stats.skipped > skipped;
+                if (drewNew || leftOut) {
+                    stageTimes = [stageTimes[stageTimes.length - 1], time];
+                    quiet = drewNew ? 0 : quiet + 1;
+                }
+                const now = asked;
+                asked = [];
+                for (const e of now) forward(e);
+            }
+        }
+    }
+    function native(entry) {
+        entry.timer = null;
+        entry.native = request.call(window, function (time) { run(entry, time); });
+    }
+    // A request made during an animation frame: now, or put off while the stage is still.
+    function forward(entry) {
+        if (!entries.has(entry.id)) return;
+        const period = stageTimes.length === 2 && stageTimes[0] !== undefined ? stageTimes[1] - stageTimes[0] : 0;
+        if (quiet === 0 || !(period > 0)) return native(entry);
+        const due = stageTimes[1] + Math.min(period, 100);
+        const delay = due - performance.now();
+        if (delay <= 0) return native(entry);
+        // Called from the timer itself, with the time it runs at: an animation frame would
+        // wake the compositor for a frame with nothing new in it.
+        entry.timer = setTimeout(function () {
+            waiting.delete(entry);
+            entry.timer = null;
+            run(entry, performance.now());
+        }, delay);
+        waiting.add(entry);
+    }
+    function wake() {
+        if (!waiting.size) return;
+        quiet = 0;
+        const now = waiting;
+        waiting = new Set();
+        for (const entry of now) {
+            clearTimeout(entry.timer);
+            native(entry);
+        }
+    }
+    for (const type of ["pointerdown", "pointermove", "pointerup", "keydown", "keyup", "wheel", "resize"])
+        window.addEventListener(type, wake, { capture: true, passive: true });
+    window.requestAnimationFrame = function (callback) {
+        if (typeof callback !== "function") return request.call(window, callback);
+        const entry = { id: nextId++, callback: callback, native: null, timer: null };
+        entries.set(entry.id, entry);
+        if (inFrame) asked.push(entry);
+        else native(entry);
+        return entry.id;
+    };
+    window.cancelAnimationFrame = function (id) {
+        const entry = entries.get(id);
+        if (!entry) return cancel.call(window, id);
+        entries.delete(id);
+        if (entry.timer !== null) {
+            clearTimeout(entry.timer);
+            waiting.delete(entry);
+        }
+        if (entry.native !== null) cancel.call(window, entry.native);
+        asked = asked.filter(function (e) { return e !== entry; });
+    };
+
+    return {
+        // Frames drawn, frames left out as the same as the last, frames let through.
+        stats: function () { return Object.assign({}, stats); },
+        // Forget the last frame: the next is drawn (a new movie).
+        forget: function () { frame = null; passing = false; quiet = 0; wake(); }
+    };
+})();
