@@ -7,8 +7,13 @@
 // tools and control (the calls the program makes).
 //
 // Opened as host.html?shortcuts=off the page draws every frame as the emulator asks, with
-// none of its shortcuts: the same movie drawn both ways must give the same pixels.
-window.zandariShortcuts = new URLSearchParams(window.location.search).get("shortcuts") !== "off";
+// none of its shortcuts; with stillframes=off it leaves out only the still frames. The same
+// movie drawn these ways is compared by the tests.
+(function () {
+    const query = new URLSearchParams(window.location.search);
+    window.zandariShortcuts = query.get("shortcuts") !== "off";
+    window.zandariStillShortcut = window.zandariShortcuts && query.get("stillframes") !== "off";
+})();
 
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {

@@ -12,8 +12,8 @@
 // Whatever could make the noted calls draw other pixels than they would have when they were made
 // (a source changing later in the same frame, a read of the canvas, a call this module does not
 // know) first draws what was noted and lets the rest of that frame through as it comes.
-// A shortcut: left out of a page without shortcuts.
-window.zandariStillFrames = !window.zandariShortcuts ? null : (function () {
+// A shortcut: left out of a page without shortcuts, or without this one.
+window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     const proto = CanvasRenderingContext2D.prototype;
     const stats = { drawn: 0, skipped: 0, passed: 0 };
 
