@@ -349,6 +349,11 @@ window.zandariClassroom = (function () {
             const metadata = element.ruffle().metadata;
             const period = 1000 / (metadata && metadata.frameRate > 0 ? metadata.frameRate : 12);
             window.zandariClock.hold();
+            // Playing would start the movie's sound again: while the step plays, the sound is
+            // kept from starting, so that a step makes no sound.
+            const sound = this.soundContext();
+            if (sound && sound.state === "suspended")
+                sound.resume = function () { return Promise.resolve(); };
             handle.play();
             const done = runEntry(direction > 0 ? Forward : Back);
             requestAnimationFrame(function () {
@@ -356,6 +361,11 @@ window.zandariClassroom = (function () {
                 requestAnimationFrame(function () {
                     requestAnimationFrame(function () {
                         if (paused) handle.pause();
+                        if (sound) {
+                            delete sound.resume;
+                            // Resumed while the step played: the sound goes on too.
+                            if (!paused && sound.state === "suspended") sound.resume();
+                        }
                         window.zandariClock.release();
                     });
                 });
@@ -378,10 +388,14 @@ window.zandariClassroom = (function () {
             redraw();
         },
         strokes: function () { return JSON.parse(JSON.stringify(strokes)); },
-        // The state of the movie's sound ("running", "suspended"), as far as the engine tells.
-        soundState: function () {
+        // The movie's sound: its AudioContext (null when the engine tells none), and its state
+        // ("running", "suspended").
+        soundContext: function () {
             const handle = instance();
-            const context = handle && typeof handle.audio_context === "function" ? handle.audio_context() : null;
+            return handle && typeof handle.audio_context === "function" ? handle.audio_context() : null;
+        },
+        soundState: function () {
+            const context = this.soundContext();
             return context ? context.state : "";
         },
         zoom: function () { return zoom; },

@@ -240,6 +240,11 @@ private Q_SLOTS:
         QTest::qWait(300);
         int at = frameShown();
         QVERIFY(at >= 0 && at + 3 < Frames.size());
+        // The sound stays suspended through the steps (every state the sound goes through is
+        // noted).
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(QStringLiteral("zandariClassroom.soundState()")), QStringLiteral("suspended"), 5000);
+        pageText(QStringLiteral("(function () { const c = zandariClassroom.soundContext(); window.__sound = [];"
+                                " c.addEventListener('statechange', function () { window.__sound.push(c.state); }); return 1; })()"));
         for (int i = 0; i < 3; ++i) {
             press(Qt::Key_Right);
             const int next = at + 1;
@@ -251,6 +256,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(frameShown(), at - 1, 5000);
         QVERIFY(holds(at - 1, 800));
         QVERIFY(tools()->isPaused());
+        const QString sound = pageText(QStringLiteral("window.__sound.join(' ')"));
+        QVERIFY2(!sound.contains(QStringLiteral("running")), qPrintable(sound));
+        QCOMPARE(pageText(QStringLiteral("zandariClassroom.soundState()")), QStringLiteral("suspended"));
         // Resumed, it goes on from there.
         press(Qt::Key_P);
         QTRY_VERIFY_WITH_TIMEOUT(frameShown() != at - 1, 3000);

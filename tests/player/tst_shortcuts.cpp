@@ -162,6 +162,15 @@ QByteArray movingLesson()
     return movie.bytes();
 }
 
+int colours(const QImage &image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
 // One page of the engine in a view of its own, playing a movie on a held clock.
 class Side {
 public:
@@ -246,6 +255,20 @@ public:
             QTest::qWait(5);
     }
 
+    // Steps until the movie's first frame is on the stage: before it the emulator shows the
+    // empty stage (white), and a page still starting up may let a step pass before the movie
+    // runs. False when it does not come.
+    bool toFirstFrame()
+    {
+        for (int i = 0; i < 40; ++i) {
+            step();
+            const QImage now = stage();
+            if (!now.isNull() && colours(now) > 1)
+                return true;
+        }
+        return false;
+    }
+
     // The stage's canvas as it is now.
     QImage stage()
     {
@@ -296,14 +319,6 @@ QString difference(const QImage &a, const QImage &b, int tolerance = 0, int *wit
         .arg(largest);
 }
 
-int colours(const QImage &image)
-{
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            seen.insert(image.pixel(x, y));
-    return int(seen.size());
-}
 
 } // namespace
 
@@ -345,10 +360,15 @@ private Q_SLOTS:
         QVERIFY(plain.load(url));
         QImage previous;
         int changes = 0, nearly = 0;
+        QVERIFY(fast.toFirstFrame());
+        QVERIFY(drawn.toFirstFrame());
+        QVERIFY(plain.toFirstFrame());
         for (int frame = 1; frame <= frames; ++frame) {
-            fast.step();
-            drawn.step();
-            plain.step();
+            if (frame > 1) {
+                fast.step();
+                drawn.step();
+                plain.step();
+            }
             const QImage a = fast.stage(), b = drawn.stage(), c = plain.stage();
             QVERIFY2(!a.isNull() && !b.isNull() && !c.isNull(), "no picture of the stage");
             QVERIFY2(colours(c) > 8, qPrintable(QStringLiteral("frame %1 shows next to nothing").arg(frame)));

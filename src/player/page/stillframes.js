@@ -36,8 +36,11 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     if (NativePath) {
         const Path = function Path2D(from) {
             const path = arguments.length ? new NativePath(from) : new NativePath();
-            outlines.set(path, from instanceof NativePath ? ["from", outlineOf(from)]
-                : typeof from === "string" ? ["d", from] : []);
+            // A path made from one whose outline is not known is not known either.
+            const known = from instanceof NativePath ? outlineOf(from) : null;
+            if (!arguments.length || from === undefined) outlines.set(path, []);
+            else if (typeof from === "string") outlines.set(path, ["d", from]);
+            else if (known !== null) outlines.set(path, ["from", known]);
             return path;
         };
         Path.prototype = NativePath.prototype;
@@ -50,7 +53,11 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             NativePath.prototype[name] = function () {
                 changing(this);
                 const outline = outlines.get(this);
-                if (outline) outline.push(name, name === "addPath" ? signature(Array.from(arguments)) : Array.from(arguments));
+                if (outline) {
+                    const args = name === "addPath" ? signature(Array.from(arguments)) : Array.from(arguments);
+                    if (args === null) outlines.delete(this);
+                    else outline.push(name, args);
+                }
                 return method.apply(this, arguments);
             };
         }
@@ -78,23 +85,21 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         };
     }
 
-    // What an argument stands for, to compare with a later frame's; null when it can't be told
-    // (the frame is then drawn).
+    // What an argument stands for, to compare with a later frame's: a number, string or
+    // truth value itself, else { object, version } (an object compares equal while it is the
+    // same object at the same version; paths, matrices and lists compare by their values);
+    // null when it can't be told (the frame is then drawn).
     function describe(value) {
-        if (value === null || value === undefined) return String(value);
         const type = typeof value;
-        if (type === "number") return Object.is(value, -0) ? "-0" : String(value);
-        if (type === "string") return "s" + value;
-        if (type === "boolean") return value ? "true" : "false";
+        if (value === null || type !== "object") return type === "function" || type === "symbol" ? null : value;
         if (NativePath && value instanceof NativePath) {
             const outline = outlineOf(value);
             if (outline === null) return null;
             needed.add(value);
-            return "p" + outline;
+            return { object: "path", version: outline };
         }
         if (value instanceof HTMLCanvasElement) {
-            const context = contexts.get(value);
-            if (!context) return null;  // drawn otherwise than through a 2D context here
+            if (!contexts.has(value)) return null;  // drawn otherwise than through a 2D context here
             needed.add(value);
             return { object: value, version: versionOf(value) };
         }
@@ -113,18 +118,26 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         }
         if (Array.isArray(value)) {
             const parts = value.map(describe);
-            return parts.some(function (p) { return p === null; }) ? null : JSON.stringify(parts);
+            if (parts.some(function (p) { return p === null || typeof p === "object"; })) return null;
+            return { object: "list", version: JSON.stringify(parts) };
         }
         if (window.DOMMatrixReadOnly && value instanceof DOMMatrixReadOnly)
-            return "m" + [value.a, value.b, value.c, value.d, value.e, value.f].join(",");
+            return { object: "matrix", version: [value.a, value.b, value.c, value.d, value.e, value.f].join(",") };
         return null;
     }
+    // The arguments as they compare: the list itself when it holds nothing but plain values.
     function signature(args) {
-        const out = [];
-        for (const arg of args) {
-            const d = describe(arg);
-            if (d === null) return null;
-            out.push(d);
+        let out = args;
+        for (let i = 0; i < args.length; ++i) {
+            const arg = args[i];
+            if (arg !== null && typeof arg === "object" || typeof arg === "function") {
+                const d = describe(arg);
+                if (d === null) return null;
+                if (out === args) out = args.slice();
+                out[i] = d;
+            } else if (typeof arg === "symbol") {
+                return null;
+            }
         }
         return out;
     }
@@ -132,9 +145,9 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         if (a.length !== b.length) return false;
         for (let i = 0; i < a.length; ++i) {
             const x = a[i], y = b[i];
-            if (typeof x === "object") {
-                if (typeof y !== "object" || x.object !== y.object || x.version !== y.version) return false;
-            } else if (x !== y) return false;
+            if (x !== null && typeof x === "object") {
+                if (y === null || typeof y !== "object" || x.object !== y.object || x.version !== y.version) return false;
+            } else if (!Object.is(x, y)) return false;
         }
         return true;
     }
@@ -221,9 +234,10 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             flush();
             return false;
         }
-        const sig = signature(args);
+        const copy = Array.from(args);
+        const sig = signature(copy);
         if (sig === null) frame.unsure = true;
-        frame.calls.push({ run: run, target: context, key: key, args: Array.from(args), sig: sig });
+        frame.calls.push({ run: run, target: context, key: key, args: copy, sig: sig });
         return true;
     }
 
@@ -316,7 +330,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     Element.prototype.setAttribute = function (name, value) {
         if (!replaying && frame && this.getRootNode() === frame.canvas.getRootNode()) {
             frame.calls.push({ run: setAttribute, target: this, key: "attr", args: [name, value],
-                               sig: ["s" + name, "s" + value, { object: this, version: 0 }] });
+                               sig: [name, value, { object: this, version: 0 }] });
             return undefined;
         }
         return setAttribute.call(this, name, value);
