@@ -52,6 +52,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             if (typeof method !== "function") continue;
             NativePath.prototype[name] = function () {
                 changing(this);
+                outlineTexts.delete(this);
                 const outline = outlines.get(this);
                 if (outline) {
                     const args = name === "addPath" ? signature(Array.from(arguments)) : Array.from(arguments);
@@ -62,9 +63,15 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             };
         }
     }
+    // The outline as text, kept until the path changes.
+    const outlineTexts = new WeakMap();
     function outlineOf(path) {
+        let text = outlineTexts.get(path);
+        if (text !== undefined) return text;
         const outline = outlines.get(path);
-        return outline ? JSON.stringify(outline) : null;
+        text = outline ? JSON.stringify(outline) : null;
+        outlineTexts.set(path, text);
+        return text;
     }
     const addColorStop = window.CanvasGradient && CanvasGradient.prototype.addColorStop;
     if (typeof addColorStop === "function") {
@@ -245,7 +252,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         const d = Object.getOwnPropertyDescriptor(proto, name);
         if (!d || typeof d.value !== "function" || name === "constructor") continue;
         const method = d.value;
-        const isNoted = noted.has(name), isMaker = makers.has(name), draws = drawing.has(name) || name === "putImageData";
+        const isNoted = noted.has(name), isMaker = makers.has(name), draws = drawing.has(name) || name === "putImageData" || name === "reset";
         proto[name] = function () {
             const canvas = this.canvas;
             if (replaying) return method.apply(this, arguments);
