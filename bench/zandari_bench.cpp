@@ -320,11 +320,9 @@ int runOnce(int argc, char **argv)
     return 0;
 }
 
-// A start of the program with a file: process start to the file's first frame in the player
-// window (no intro). The parent times it; this prints "file-frame" at the frame.
-int openFile(int argc, char **argv, const QString &file)
+// Opens a file as a start with it does, and waits for its first frame; false on time-out.
+bool openAndShow(const QString &file)
 {
-    const std::unique_ptr<QApplication> application = startProgram(argc, argv);
     bool shown = false;
     QMetaObject::Connection hook;
     app::runHandler([&] {
@@ -332,7 +330,17 @@ int openFile(int argc, char **argv, const QString &file)
         hook = QObject::connect(controlOf(QStringLiteral("flash")), &player::FlashControl::firstFrameShown,
                                 [&] { shown = true; });
     });
-    if (!waitFor([&] { return shown; }))
+    const bool ok = waitFor([&] { return shown; });
+    QObject::disconnect(hook);
+    return ok;
+}
+
+// A start of the program with a file: process start to the file's first frame in the player
+// window (no intro). The parent times it; this prints "file-frame" at the frame.
+int openFile(int argc, char **argv, const QString &file)
+{
+    const std::unique_ptr<QApplication> application = startProgram(argc, argv);
+    if (!openAndShow(file))
         return 2;
     std::printf("file-frame\n");
     std::fflush(stdout);
@@ -347,14 +355,7 @@ int openFile(int argc, char **argv, const QString &file)
 int still(int argc, char **argv, const QString &file, const QByteArray &name)
 {
     const std::unique_ptr<QApplication> application = startProgram(argc, argv);
-    bool shown = false;
-    QMetaObject::Connection hook;
-    app::runHandler([&] {
-        files::openPaths({files::encodePath(file)});
-        hook = QObject::connect(controlOf(QStringLiteral("flash")), &player::FlashControl::firstFrameShown,
-                                [&] { shown = true; });
-    });
-    if (!waitFor([&] { return shown; }))
+    if (!openAndShow(file))
         return 2;
     settle(3000);
     const qint64 self = QCoreApplication::applicationPid();

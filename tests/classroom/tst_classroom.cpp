@@ -133,20 +133,7 @@ private:
     }
 
     // What a script of the page gives back, as text.
-    QString pageText(const QString &script)
-    {
-        QString value;
-        bool done = false;
-        control()->page()->runJavaScript(script, [&](const QVariant &v) {
-            value = v.toString();
-            done = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        while (!done && waited.elapsed() < 5000)
-            QTest::qWait(20);
-        return value;
-    }
+    QString pageText(const QString &script) { return pageResult(control()->page(), script, 5000).toString(); }
 
     // A number the page works out (a call on the helpers set up by drawAcrossTheMiddle()); -1
     // when the page gives none.

@@ -357,16 +357,7 @@ private:
 
     // Runs a script in the control's page and returns what it gave back as text (empty when it
     // gave nothing back within 30 s).
-    QString scriptResult(const QString &script)
-    {
-        QString result;
-        bool done = false;
-        m_control->page()->runJavaScript(script, [&](const QVariant &v) {
-            result = v.toString();
-            done = true;
-        });
-        return QTest::qWaitFor([&] { return done; }, 30000) ? result : QString();
-    }
+    QString scriptResult(const QString &script) { return pageResult(m_control->page(), script, 30000).toString(); }
 
     // Runs a script that takes a list of steps (a function of one argument) with these steps.
     QString stepsResult(const char *script, const QStringList &steps)

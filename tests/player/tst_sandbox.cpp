@@ -242,12 +242,7 @@ private Q_SLOTS:
         waited.start();
         while (!(ran.contains(QStringLiteral("file")) && ran.contains(QStringLiteral("probed"))) && waited.elapsed() < 10000) {
             QTest::qWait(100);
-            bool done = false;
-            m_control->page()->runJavaScript(QStringLiteral("window.__ran.slice().sort().join(' ')"), [&](const QVariant &v) {
-                ran = v.toString();
-                done = true;
-            });
-            QTRY_VERIFY(done);
+            ran = pageResult(m_control->page(), QStringLiteral("window.__ran.slice().sort().join(' ')"), 5000).toString();
         }
         QCOMPARE(ran, QStringLiteral("file probed"));
     }

@@ -188,20 +188,7 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(loaded, 30000);
     }
 
-    QVariant run(const QString &script)
-    {
-        QVariant value;
-        bool done = false;
-        m_page->runJavaScript(script, [&](const QVariant &v) {
-            value = v;
-            done = true;
-        });
-        QElapsedTimer waited;
-        waited.start();
-        while (!done && waited.elapsed() < 20000)
-            QTest::qWait(5);
-        return value;
-    }
+    QVariant run(const QString &script) { return pageResult(m_page, script); }
 
     // The movie loaded with the clock held: no frame is made until the clock is stepped.
     bool load(const QUrl &movie)

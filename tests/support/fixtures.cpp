@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 
 #include <cstdio>
 #include <ftw.h>
@@ -155,6 +156,17 @@ void trigger(const QString &entry)
     if (!action)
         qFatal("no menu entry %s", qPrintable(entry));
     action->trigger();
+}
+
+QVariant pageResult(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    QVariant value;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &v) {
+        value = v;
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, timeoutMs) ? value : QVariant();
 }
 
 swf::Rgb fixtureColour(int n)

@@ -5,10 +5,12 @@
 #include "swf/swfwriter.h"
 
 #include <QUrl>
+#include <QVariant>
 
 namespace player {
 class FlashControl;
 }
+class QWebEnginePage;
 
 #include <QColor>
 #include <QImage>
@@ -89,6 +91,10 @@ void trigger(const QString &entry);
 bool writeNative(const QByteArray &path, const QByteArray &bytes);
 bool makeFolderNative(const QByteArray &path);
 void removeTreeNative(const QByteArray &path);
+
+// Runs a script in a page and returns what it gave back (an invalid value when nothing came
+// back within the time).
+QVariant pageResult(QWebEnginePage *page, const QString &script, int timeoutMs = 20000);
 
 // A distinct, well-separated colour for fixture movie number n.
 swf::Rgb fixtureColour(int n);

@@ -257,6 +257,25 @@ int writePlacement(BitWriter &w, quint8 flags, int depth, int character, const P
     return filters ? 70 : 26;
 }
 
+// A straight edge from the pen (in twips) to `to` (in pixels); the pen moves there. An edge of
+// no length is left out.
+void writeLineTo(BitWriter &w, int &penX, int &penY, const QPointF &to)
+{
+    const int x = twips(to.x()), y = twips(to.y());
+    const int dx = x - penX, dy = y - penY;
+    if (dx == 0 && dy == 0)
+        return;
+    penX = x;
+    penY = y;
+    const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
+    w.bits(1, 1);  // edge
+    w.bits(1, 1);  // straight
+    w.bits(quint32(n - 2), 4);
+    w.bits(1, 1);  // general line
+    w.sbits(dx, n);
+    w.sbits(dy, n);
+}
+
 void writeStyleCount(BitWriter &w, int count)
 {
     if (count < 0xff) {
@@ -560,21 +579,7 @@ int Movie::defineDrawing(const Drawing &drawing)
         penX = x0;
         penY = y0;
     };
-    auto lineTo = [&](const QPointF &pt) {
-        const int x = twips(pt.x()), y = twips(pt.y());
-        const int dx = x - penX, dy = y - penY;
-        if (dx == 0 && dy == 0)
-            return;
-        penX = x;
-        penY = y;
-        const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
-        w.bits(1, 1);  // edge
-        w.bits(1, 1);  // straight
-        w.bits(n - 2, 4);
-        w.bits(1, 1);  // general line
-        w.sbits(dx, n);
-        w.sbits(dy, n);
-    };
+    auto lineTo = [&](const QPointF &pt) { writeLineTo(w, penX, penY, pt); };
 
     for (int i = 0; i < fillCount; ++i) {
         for (const QList<QPointF> &contour : drawing.fills[i].contours) {
@@ -656,24 +661,9 @@ int Movie::defineGradientShape(const QList<QPointF> &polygon, const Gradient &gr
         w.sbits(penX, moveBits);
         w.sbits(penY, moveBits);
         w.bits(1, 1);
-        auto lineTo = [&](const QPointF &pt) {
-            const int x = twips(pt.x()), y = twips(pt.y());
-            const int dx = x - penX, dy = y - penY;
-            if (dx == 0 && dy == 0)
-                return;
-            penX = x;
-            penY = y;
-            const int n = std::max({2, BitWriter::signedBits(dx), BitWriter::signedBits(dy)});
-            w.bits(1, 1);  // edge
-            w.bits(1, 1);  // straight
-            w.bits(quint32(n - 2), 4);
-            w.bits(1, 1);  // general line
-            w.sbits(dx, n);
-            w.sbits(dy, n);
-        };
         for (qsizetype k = 1; k < polygon.size(); ++k)
-            lineTo(polygon[k]);
-        lineTo(polygon[0]);
+            writeLineTo(w, penX, penY, polygon[k]);
+        writeLineTo(w, penX, penY, polygon[0]);
     }
     w.bits(0, 6);  // end of shape
     w.align();

@@ -174,7 +174,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
 
     // The frame under way: the calls noted for the stage's canvas, in order.
     let inFrame = false;
-    let frame = null;  // { canvas, context, state, calls: [{ run, key, args, sig }], unsure, root }
+    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startState, baseClip }
     let passing = false;  // the rest of this frame goes through as it comes
     let replaying = false;
 
@@ -276,19 +276,16 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
                 for (let i = 0; i < arguments.length; ++i) if (frame && arguments[i] === frame.canvas) flush();
                 return method.apply(this, arguments);
             }
-            if (inFrame && !passing && isNoted && note(this, canvas, state, method, name, arguments)) {
-                // The stage's own bookkeeping of its state, as the call will leave it.
-                if (name === "save") ++state.depth;
-                else if (name === "restore") state.depth = Math.max(0, state.depth - 1);
-                else if (name === "clip" && state.depth === 0) state.baseClip = true;
-                return undefined;
+            const deferred = inFrame && !passing && isNoted && note(this, canvas, state, method, name, arguments);
+            if (!deferred) {
+                if (frame && frame.canvas === canvas) flush();
+                state.last = null;
             }
-            if (frame && frame.canvas === canvas) flush();
-            state.last = null;
+            // The stage's own bookkeeping of its state, as the call leaves it (or will).
             if (name === "save") ++state.depth;
             else if (name === "restore") state.depth = Math.max(0, state.depth - 1);
             else if (name === "clip" && state.depth === 0) state.baseClip = true;
-            return method.apply(this, arguments);
+            return deferred ? undefined : method.apply(this, arguments);
         };
     }
     for (const name of propertyNames) {
@@ -505,8 +502,6 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
 
     return {
         // Frames drawn, frames left out as the same as the last, frames let through.
-        stats: function () { return Object.assign({}, stats); },
-        // Forget the last frame: the next is drawn (a new movie).
-        forget: function () { frame = null; passing = false; quiet = 0; wake(); }
+        stats: function () { return Object.assign({}, stats); }
     };
 })();
