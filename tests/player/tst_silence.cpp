@@ -1,0 +1,214 @@
+// The emulator's sound rests while it mixes silence: its AudioContext is suspended once a second of
+// nothing but silence has been mixed, the emulator's buffers still take their turns (so its mixer
+// and its sounds move on), a sound that starts wakes the context and is heard, and a paused movie's
+// sound stays paused through a rest. What the page's own output gives is heard through an analyser
+// put between the emulator's buffers and the speakers.
+#include "player/engine.h"
+#include "support/fixtures.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cmath>
+
+using namespace testing;
+using player::Engine;
+
+namespace {
+
+constexpr int Width = 320, Height = 240, Rate = 22050;
+constexpr double FrameRate = 12;
+
+swf::Rgb rgb(int r, int g, int b)
+{
+    return swf::Rgb{quint8(r), quint8(g), quint8(b)};
+}
+
+QList<qint16> tone(int count, double frequency = 440)
+{
+    QList<qint16> samples;
+    for (int i = 0; i < count; ++i)
+        samples.append(qint16(std::lround(12000 * std::sin(2 * M_PI * frequency * i / Rate))));
+    return samples;
+}
+
+// A page that shows a square and says nothing; with `soundAt` > 0 it starts a tone of a second
+// at that frame; the timeline stops at its last frame.
+QByteArray movie(int frames, int soundAt = 0)
+{
+    swf::Movie movie(6, Width, Height, FrameRate);
+    movie.setBackground(rgb(250, 250, 240));
+    const int square = movie.defineRect(0, 0, 60, 60, rgb(40, 90, 200));
+    const int sound = soundAt > 0 ? movie.defineSound(tone(Rate), Rate) : 0;
+    movie.place(square, 1, swf::Placement{40, 40});
+    for (int frame = 0; frame < frames; ++frame) {
+        if (soundAt > 0 && frame == soundAt)
+            movie.startSound(sound);
+        if (frame == frames - 1)
+            movie.doAction(swf::Actions().stop());
+        movie.showFrame();
+    }
+    return movie.bytes();
+}
+
+// Puts an analyser before each context's speakers, as the page's sources connect to them.
+const char Listen[] =
+    "(function () {"
+    "  const connect = AudioNode.prototype.connect, taps = new WeakMap();"
+    "  AudioNode.prototype.connect = function (target) {"
+    "    if (target instanceof AudioDestinationNode) {"
+    "      let tap = taps.get(target);"
+    "      if (!tap) { tap = this.context.createAnalyser(); connect.call(tap, target); taps.set(target, tap); window.__tap = tap; }"
+    "      connect.call(this, tap);"
+    "      return target;"
+    "    }"
+    "    return connect.apply(this, arguments);"
+    "  };"
+    "  return 1;"
+    "})()";
+
+class Page {
+public:
+    Page()
+    {
+        m_view.resize(Width, Height);
+        m_page = new QWebEnginePage(Engine::instance().profile(), &m_view);
+        m_view.setPage(m_page);
+        m_view.show();
+        bool loaded = false;
+        QObject::connect(m_page, &QWebEnginePage::loadFinished, [&loaded](bool ok) { loaded = ok; });
+        m_page->load(Engine::hostPageUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded, 30000);
+        run(QString::fromLatin1(Listen));
+    }
+
+    QVariant run(const QString &script) { return pageResult(m_page, script); }
+
+    void play(const QUrl &movie)
+    {
+        const QString url = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("u"), movie.toString()}})
+                                                  .toJson(QJsonDocument::Compact));
+        run(QStringLiteral("zandari.load(%1.u, {autoplay: 'on'}, 1);").arg(url));
+    }
+
+    QJsonObject stats()
+    {
+        return QJsonDocument::fromJson(run(QStringLiteral("JSON.stringify(zandariSilence.stats())")).toString().toUtf8())
+            .object();
+    }
+    int stat(const char *name) { return stats().value(QLatin1String(name)).toInt(); }
+
+    // The emulator's context: its state as told to the page, and as the engine has it.
+    QString toldState() { return run(QStringLiteral("zandariClassroom.soundState()")).toString(); }
+    QString ownState()
+    {
+        return run(QStringLiteral("(function () { const c = zandariClassroom.soundContext();"
+                                  " return c ? zandariSilence.nativeState(c) : ''; })()"))
+            .toString();
+    }
+
+    // The loudest sample the speakers get now.
+    double loudness()
+    {
+        return run(QStringLiteral("(function () { const a = window.__tap; if (!a) return 0;"
+                                  " const d = new Float32Array(a.fftSize); a.getFloatTimeDomainData(d);"
+                                  " let m = 0; for (const v of d) m = Math.max(m, Math.abs(v)); return m; })()"))
+            .toDouble();
+    }
+
+private:
+    QWebEngineView m_view;
+    QWebEnginePage *m_page = nullptr;
+};
+
+} // namespace
+
+class SilenceTest : public QObject {
+    Q_OBJECT
+
+private:
+    TempDrive *m_drive = nullptr;
+
+    QUrl put(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QStringLiteral("c:\\movies\\%1.swf").arg(name);
+        m_drive->put(path, bytes);
+        return Engine::movieUrl(path);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_drive = new TempDrive; }
+    void cleanupTestCase()
+    {
+        delete m_drive;
+        shutdownWindows();
+    }
+
+    // A movie without sound: its context rests, tells the page it runs, and the emulator's
+    // buffers go on taking their turns.
+    void silentMovieRestsAndItsMixerGoesOn()
+    {
+        Page page;
+        page.play(put(QStringLiteral("silent"), movie(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 1, 15000);
+        QCOMPARE(page.ownState(), QStringLiteral("suspended"));
+        QCOMPARE(page.toldState(), QStringLiteral("running"));
+        const int before = page.stat("handedBack");
+        QTRY_VERIFY_WITH_TIMEOUT(page.stat("handedBack") >= before + 10, 10000);
+        QCOMPARE(page.stat("wakes"), 0);
+        QCOMPARE(page.stat("rests"), 1);
+        QCOMPARE(page.loudness(), 0.0);
+    }
+
+    // A sound three seconds in: the rest before it ends, the sound is heard, and the context
+    // runs while it plays.
+    void soundWakesTheRestAndIsHeard()
+    {
+        Page page;
+        page.play(put(QStringLiteral("late_sound"), movie(60, 36)));
+        QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 1, 15000);
+        QCOMPARE(page.stat("wakes"), 0);
+        QCOMPARE(page.loudness(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(page.stat("wakes"), 1, 15000);
+        // Heard while the tone lasts (a second): put off by the rest, it would come later or
+        // not at all.
+        QElapsedTimer woke;
+        woke.start();
+        double loudest = 0;
+        while (woke.elapsed() < 1000 && loudest < 0.1) {
+            loudest = std::max(loudest, page.loudness());
+            QTest::qWait(10);
+        }
+        QVERIFY2(loudest >= 0.1, qPrintable(QStringLiteral("loudest %1").arg(loudest)));
+        QCOMPARE(page.ownState(), QStringLiteral("running"));
+        QCOMPARE(page.toldState(), QStringLiteral("running"));
+        // Silent again after the tone: it rests again.
+        QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 2, 15000);
+        QCOMPARE(page.ownState(), QStringLiteral("suspended"));
+    }
+
+    // Paused while resting: told suspended, its buffers stop taking turns (a paused movie's
+    // sounds do not move on); resumed, they go on.
+    void pauseHoldsTheRestingMixer()
+    {
+        Page page;
+        page.play(put(QStringLiteral("paused"), movie(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 1, 15000);
+        page.run(QStringLiteral("zandariClassroom.pause()"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.toldState(), QStringLiteral("suspended"), 5000);
+        const int held = page.stat("handedBack");
+        QTest::qWait(700);  // some fifteen buffers' time
+        QCOMPARE(page.stat("handedBack"), held);
+        page.run(QStringLiteral("zandariClassroom.resume()"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.toldState(), QStringLiteral("running"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.stat("handedBack") >= held + 5, 10000);
+        QCOMPARE(page.ownState(), QStringLiteral("suspended"));
+        QCOMPARE(page.stat("wakes"), 0);
+    }
+};
+
+ZANDARI_GUI_TEST_MAIN(SilenceTest)
+#include "tst_silence.moc"
