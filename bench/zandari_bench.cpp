@@ -362,8 +362,17 @@ int still(int argc, char **argv, const QString &file, const QByteArray &name)
     const double before = bench::treeCpuSeconds(self);
     settle(10000);
     say(name.constData(), bench::treeCpuSeconds(self) - before);
-    if (qEnvironmentVariableIsSet("ZANDARI_BENCH_DETAIL"))
+    if (qEnvironmentVariableIsSet("ZANDARI_BENCH_DETAIL")) {
         printProcesses(self, stderr);
+        // What the page did meanwhile: frames drawn and left out, and the sound's rests.
+        QString counts;
+        controlOf(QStringLiteral("flash"))->page()->runJavaScript(
+            QStringLiteral("JSON.stringify({frames: window.zandariStillFrames && zandariStillFrames.stats(),"
+                           " sound: window.zandariSilence && zandariSilence.stats()})"),
+            [&counts](const QVariant &v) { counts = v.toString(); });
+        waitFor([&] { return !counts.isEmpty(); });
+        std::fprintf(stderr, "    page: %s\n", qPrintable(counts));
+    }
     app::Registry::instance().reset();
     player::Engine::shutdown();
     return 0;
