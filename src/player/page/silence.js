@@ -8,7 +8,9 @@
 // handed back to the emulator at the time it would have ended (right after the emulator's next
 // frame, or on a timer when no frame comes), so its mixer, the sounds' positions and their
 // ends move on as they would have. The first buffer with anything in it wakes the context
-// again and is played at once: a sound a frame starts is heard with that frame.
+// again and is played at once: a sound that a frame or a click starts is heard within a frame
+// or so (the buffer it is mixed into is handed back after one of the emulator's next frames),
+// about as soon as while the context runs (where it waits behind the buffer playing).
 //
 // The emulator schedules its buffers on the context's clock, which stands still while the
 // context is suspended: for the emulator the clock goes on (by the wall clock while the sound
@@ -275,7 +277,7 @@ window.zandariSilence = (function () {
         fallback = live.size ? setTimeout(function () { fallback = null; catchUp(); }, Fallback) : null;
     }
 
-    // Right after each of the emulator's frames: a sound a frame starts is mixed at once.
+    // Right after each of the emulator's frames, the buffers whose time has come.
     const request = window.requestAnimationFrame;
     window.requestAnimationFrame = function (callback) {
         if (typeof callback !== "function") return request.call(window, callback);
