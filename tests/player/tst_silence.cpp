@@ -35,14 +35,14 @@ QList<qint16> tone(int count, double frequency = 440)
     return samples;
 }
 
-// A page that shows a square and says nothing; with `soundAt` > 0 it starts a tone of a second
+// A page that shows a square and says nothing; with `soundAt` > 0 it starts a tone of `seconds`
 // at that frame; the timeline stops at its last frame.
-QByteArray movie(int frames, int soundAt = 0)
+QByteArray movie(int frames, int soundAt = 0, int seconds = 1)
 {
     swf::Movie movie(6, Width, Height, FrameRate);
     movie.setBackground(rgb(250, 250, 240));
     const int square = movie.defineRect(0, 0, 60, 60, rgb(40, 90, 200));
-    const int sound = soundAt > 0 ? movie.defineSound(tone(Rate), Rate) : 0;
+    const int sound = soundAt > 0 ? movie.defineSound(tone(Rate * seconds), Rate) : 0;
     movie.place(square, 1, swf::Placement{40, 40});
     for (int frame = 0; frame < frames; ++frame) {
         if (soundAt > 0 && frame == soundAt)
@@ -163,22 +163,22 @@ private Q_SLOTS:
         QCOMPARE(page.loudness(), 0.0);
     }
 
-    // A sound three seconds in: the rest before it ends, the sound is heard, and the context
-    // runs while it plays.
+    // A tone of two seconds five seconds in: the rest before it ends, the tone is heard, and the
+    // context runs while it plays.
     void soundWakesTheRestAndIsHeard()
     {
         Page page;
-        page.play(put(QStringLiteral("late_sound"), movie(60, 36)));
+        page.play(put(QStringLiteral("late_sound"), movie(90, 60, 2)));
         QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 1, 15000);
         QCOMPARE(page.stat("wakes"), 0);
         QCOMPARE(page.loudness(), 0.0);
         QTRY_COMPARE_WITH_TIMEOUT(page.stat("wakes"), 1, 15000);
-        // Heard while the tone lasts (a second): put off by the rest, it would come later or
-        // not at all.
+        // Heard soon: put off by the rest (some four seconds long), it would come later or not
+        // at all.
         QElapsedTimer woke;
         woke.start();
         double loudest = 0;
-        while (woke.elapsed() < 1000 && loudest < 0.1) {
+        while (woke.elapsed() < 1500 && loudest < 0.1) {
             loudest = std::max(loudest, page.loudness());
             QTest::qWait(10);
         }
@@ -188,6 +188,25 @@ private Q_SLOTS:
         // Silent again after the tone: it rests again.
         QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 2, 15000);
         QCOMPARE(page.ownState(), QStringLiteral("suspended"));
+    }
+
+    // The next movie, loaded while the last one's sound rests (its context is closed resting):
+    // the new movie's sound is heard.
+    void nextMovieAfterARestIsHeard()
+    {
+        Page page;
+        page.play(put(QStringLiteral("before"), movie(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 1, 15000);
+        page.play(put(QStringLiteral("after"), movie(40, 3)));
+        double loudest = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000 && loudest < 0.1) {
+            loudest = std::max(loudest, page.loudness());
+            QTest::qWait(10);
+        }
+        QVERIFY2(loudest >= 0.1, qPrintable(QStringLiteral("loudest %1").arg(loudest)));
+        QCOMPARE(page.ownState(), QStringLiteral("running"));
     }
 
     // Paused while resting: told suspended, its buffers stop taking turns (a paused movie's
