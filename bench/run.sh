@@ -91,7 +91,10 @@ every_drive = {"still-cpu-10s", "still-script-cpu-10s"}
 handoff_slack = 30
 
 def cell(v):
-    return "%.1f" % v if v is not None and v >= 0 else "n/a"
+    # Small figures (the CPU seconds, held to 0.5) to the hundredth, the rest to the tenth.
+    if v is None or v < 0:
+        return "n/a"
+    return "%.2f" % v if v < 10 else "%.1f" % v
 
 header = "%-48s" % ("figure (median of %d runs)" % data[kinds[0]][0].get("runs", 0))
 for k in kinds:
