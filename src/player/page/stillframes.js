@@ -154,29 +154,14 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         for (let i = 0; i < args.length; ++i) {
             const arg = args[i], was = sig[i];
             if (arg !== null && (typeof arg === "object" || typeof arg === "function")) {
-                if (was === null || typeof was !== "object" || !sameAs(arg, was)) return false;
+                if (was === null || typeof was !== "object") return false;
+                const d = describe(arg);
+                if (d === null || d.object !== was.object || d.version !== was.version) return false;
             } else if (typeof arg === "symbol" || !Object.is(arg, was)) {
                 return false;
             }
         }
         return true;
-    }
-    // Whether an object argument is what a description says (as describe() would tell it,
-    // without making one for the paths, canvases and gradients that most calls draw with).
-    function sameAs(arg, was) {
-        if (NativePath && arg instanceof NativePath) {
-            const outline = outlineOf(arg);
-            if (outline === null) return false;
-            needed.add(arg);
-            return was.object === "path" && was.version === outline;
-        }
-        if (arg instanceof HTMLCanvasElement || (window.CanvasGradient && arg instanceof CanvasGradient)) {
-            if (arg instanceof HTMLCanvasElement && !contexts.has(arg)) return false;
-            needed.add(arg);
-            return was.object === arg && was.version === versionOf(arg);
-        }
-        const d = describe(arg);
-        return d !== null && d.object === was.object && d.version === was.version;
     }
     // The calls of a frame that have so far been the last frame's become its noted calls, and
     // the objects they draw with are watched like the frame's own.
@@ -250,9 +235,9 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     for (const name of propertyNames) getters[name] = Object.getOwnPropertyDescriptor(proto, name).get;
     const getTransform = proto.getTransform, getLineDash = proto.getLineDash;
     // The state a context's drawing depends on, as far as it can be read.
-    function stateOf(context, depth) {
+    function stateOf(context, state) {
         const t = getTransform.call(context);
-        const out = [t.a, t.b, t.c, t.d, t.e, t.f, getLineDash.call(context).join(","), depth];
+        const out = [t.a, t.b, t.c, t.d, t.e, t.f, getLineDash.call(context).join(","), state.depth];
         for (const name of propertyNames) {
             if (name === "canvas") continue;
             const value = getters[name].call(context);
@@ -279,8 +264,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     function note(context, canvas, state, run, key, args) {
         if (!frame) {
             frame = { canvas: canvas, context: context, state: state, calls: [], unsure: false,
-                      // Read when the frame is drawn: until then no call reaches the context.
-                      startState: null, startDepth: state.depth, baseClip: state.baseClip,
+                      startState: stateOf(context, state), baseClip: state.baseClip,
                       following: state.lastNeutral && state.last ? state.last : null, matched: 0 };
             needed = new Set();
         } else if (frame.canvas !== canvas) {
@@ -344,11 +328,9 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             return deferred ? undefined : method.apply(this, arguments);
         };
     }
-    const one = [undefined];  // a property set's value, as the arguments of a call
     for (const name of propertyNames) {
         if (name === "canvas") continue;
         const d = Object.getOwnPropertyDescriptor(proto, name);
-        const key = "=" + name;
         Object.defineProperty(proto, name, {
             configurable: true, enumerable: d.enumerable,
             get: function () {
@@ -359,10 +341,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
                 if (!replaying) {
                     const state = stageState(this.canvas);
                     if (state) {
-                        one[0] = value;
-                        const deferred = inFrame && !passing && note(this, this.canvas, state, d.set, key, one);
-                        one[0] = undefined;
-                        if (deferred) return;
+                        if (inFrame && !passing && note(this, this.canvas, state, d.set, "=" + name, [value])) return;
                         if (frame && frame.canvas === this.canvas) flush();
                         state.last = null;
                     }
@@ -469,7 +448,6 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         // Drawn: call for call, watching whether the frame covers the canvas first and leaves
         // its state as it found it.
         let first = true, covered = false;
-        done.startState = stateOf(done.context, done.startDepth);
         replaying = true;
         try {
             for (const call of done.calls) {
@@ -484,7 +462,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         }
         observer.takeRecords();
         const neutral = covered && !done.baseClip && !state.baseClip
-            && sameState(done.startState, stateOf(done.context, state.depth));
+            && sameState(done.startState, stateOf(done.context, state));
         state.last = done.unsure ? null : done.calls;
         state.lastNeutral = neutral;
         ++stats.drawn;
