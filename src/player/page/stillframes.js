@@ -148,30 +148,6 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         }
         return out;
     }
-    // Whether a call's arguments compare equal to a noted call's signature.
-    function sameArguments(sig, args) {
-        if (!sig || sig.length !== args.length) return false;
-        for (let i = 0; i < args.length; ++i) {
-            const arg = args[i], was = sig[i];
-            if (arg !== null && (typeof arg === "object" || typeof arg === "function")) {
-                if (was === null || typeof was !== "object") return false;
-                const d = describe(arg);
-                if (d === null || d.object !== was.object || d.version !== was.version) return false;
-            } else if (typeof arg === "symbol" || !Object.is(arg, was)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // The calls of a frame that have so far been the last frame's become its noted calls, and
-    // the objects they draw with are watched like the frame's own.
-    function diverge(f) {
-        const calls = f.following.slice(0, f.matched);
-        f.following = null;
-        f.calls = calls;
-        for (const call of calls)
-            for (const arg of call.args) if (arg !== null && typeof arg === "object") needed.add(arg);
-    }
     function sameSignature(a, b) {
         if (a.length !== b.length) return false;
         for (let i = 0; i < a.length; ++i) {
@@ -196,21 +172,15 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         return state;
     }
 
-    // The frame under way: the calls noted for the stage's canvas, in order. While its calls are
-    // those of the last frame drawn, one for one, they are only counted (`following` is that
-    // frame's calls, `matched` how many were the same): a still stage makes no garbage. The
-    // first call that differs takes the calls so far from the last frame (the same calls on the
-    // same sources) and goes on noting.
+    // The frame under way: the calls noted for the stage's canvas, in order.
     let inFrame = false;
-    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startState, baseClip,
-                       //   following, matched }
+    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startState, baseClip }
     let passing = false;  // the rest of this frame goes through as it comes
     let replaying = false;
 
     // Makes the noted calls now; the rest of the frame goes through.
     function flush() {
         if (!frame) return;
-        if (frame.following !== null) diverge(frame);
         const noted = frame;
         frame = null;
         needed = new Set();
@@ -264,22 +234,12 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     function note(context, canvas, state, run, key, args) {
         if (!frame) {
             frame = { canvas: canvas, context: context, state: state, calls: [], unsure: false,
-                      startState: stateOf(context, state), baseClip: state.baseClip,
-                      following: state.lastNeutral && state.last ? state.last : null, matched: 0 };
+                      startState: stateOf(context, state), baseClip: state.baseClip };
             needed = new Set();
         } else if (frame.canvas !== canvas) {
             // A second stage in the same frame: the first is drawn, this one goes through.
             flush();
             return false;
-        }
-        if (frame.following !== null) {
-            const last = frame.following[frame.matched];
-            if (last !== undefined && last.key === key && last.target === context && last.run === run
-                && sameArguments(last.sig, args)) {
-                ++frame.matched;
-                return true;
-            }
-            diverge(frame);
         }
         const copy = Array.from(args);
         const sig = signature(copy);
@@ -373,15 +333,6 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     const setAttribute = Element.prototype.setAttribute;
     Element.prototype.setAttribute = function (name, value) {
         if (!replaying && frame && this.getRootNode() === frame.canvas.getRootNode()) {
-            if (frame.following !== null) {
-                const last = frame.following[frame.matched];
-                if (last !== undefined && last.key === "attr" && last.target === this && last.args[0] === name
-                    && Object.is(last.args[1], value)) {
-                    ++frame.matched;
-                    return undefined;
-                }
-                diverge(frame);
-            }
             frame.calls.push({ run: setAttribute, target: this, key: "attr", args: [name, value],
                                sig: [name, value, { object: this, version: 0 }] });
             return undefined;
@@ -432,13 +383,6 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         watchRoot(root);
         // The shadow root changed other than through the noted calls: draw.
         const unexpected = observer.takeRecords().length > 0;
-        if (done.following !== null) {
-            if (!unexpected && !done.baseClip && done.matched === done.following.length) {
-                ++stats.skipped;
-                return;
-            }
-            diverge(done);
-        }
         if (!done.unsure && !unexpected && state.lastNeutral && !done.baseClip && sameCalls(state.last, done.calls)) {
             // The frame's own bookkeeping of save and restore was applied as noted; being the
             // same as the last frame, which left the depth as it found it, it does so again.
