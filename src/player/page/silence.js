@@ -20,7 +20,7 @@
 window.zandariSilence = (function () {
     const Native = window.AudioContext;
     if (typeof Native !== "function" || !window.AudioBufferSourceNode) return null;
-    const stats = { rests: 0, wakes: 0, handedBack: 0, lastWakeLead: null };
+    const stats = { rests: 0, wakes: 0, handedBack: 0 };
     const RestAfter = 1.0;     // seconds of silence before the context rests
     const Fallback = 150;      // ms without a frame before buffers are handed back on a timer
 
@@ -148,8 +148,7 @@ window.zandariSilence = (function () {
             return undefined;
         }
         if (s.resting) wake(context, s, at);
-        if (node instanceof StandIn) node = node.realise();
-        const played = node;
+        const played = node instanceof StandIn ? node.realise() : node;
         s.playing.set(played, at + length);
         played.addEventListener("ended", function () { s.playing.delete(played); }, { once: true });
         nativeStart.call(played, Math.max(0, at - s.offset));
@@ -228,15 +227,15 @@ window.zandariSilence = (function () {
         const now = clockOf(context, s);
         s.resting = false;
         live.delete(context);
-        s.offset = Math.max(at, now) - nativeTime.call(context);
+        const from = Math.max(at, now);
+        s.offset = from - nativeTime.call(context);
         s.silent = 0;
-        stats.lastWakeLead = at - now;
         ++stats.wakes;
         nativeResume.call(context);
         const waiting = s.due;
         s.due = [];
         for (const entry of waiting)
-            setTimeout(function () { handBack(context, s, entry); }, Math.max(0, (entry.end - Math.max(at, now)) * 1000));
+            setTimeout(function () { handBack(context, s, entry); }, Math.max(0, (entry.end - from) * 1000));
     }
 
     function handBack(context, s, entry) {
@@ -291,8 +290,7 @@ window.zandariSilence = (function () {
     };
 
     return {
-        // Rests begun, wakes, buffers handed back while resting, and how far ahead of the
-        // emulator's clock the buffer that woke the last rest was queued (seconds).
+        // Rests begun, wakes, and buffers handed back to the emulator (not played).
         stats: function () { return Object.assign({}, stats); },
         // The context's own state, as the engine has it.
         nativeState: function (context) { return nativeState.call(context); }
