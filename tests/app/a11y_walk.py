@@ -279,11 +279,12 @@ def drawn(name, keep=3.0):
     still shows one `keep` seconds later (a stage whose engine has stopped turns blank once
     the control is placed over its window)."""
     deadline = time.monotonic() + LIMIT
-    count, since = 0, None
+    count, since, history = 0, None, []
     while time.monotonic() < deadline:
         nodes = snapshot()
         control = next((acc for _, n, acc in nodes or [] if n == name), None)
         count = len(screen_colours(extents(control))) if control is not None else 0
+        history.append(count)
         if count > 16:
             since = since or time.monotonic()
             if time.monotonic() - since >= keep:
@@ -291,7 +292,10 @@ def drawn(name, keep=3.0):
         else:
             since = None
         time.sleep(0.5)
-    finish(False, f"step {steps}: the movie {name!r} is not shown on screen ({count} colours)")
+    shot = os.path.join(tempfile.gettempdir(), f"a11y-walk-{os.getpid()}-not-shown.png")
+    subprocess.run(["import", "-window", "root", shot], check=False)
+    finish(False, f"step {steps}: the movie {name!r} is not shown on screen ({count} colours; the screen: {shot}; "
+                  f"colours seen: {history})")
 
 
 def play_lesson(label, movie_name):

@@ -148,6 +148,45 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         }
         return out;
     }
+    // Whether a call's arguments compare equal to a noted call's signature.
+    function sameArguments(sig, args) {
+        if (!sig || sig.length !== args.length) return false;
+        for (let i = 0; i < args.length; ++i) {
+            const arg = args[i], was = sig[i];
+            if (arg !== null && (typeof arg === "object" || typeof arg === "function")) {
+                if (was === null || typeof was !== "object" || !sameAs(arg, was)) return false;
+            } else if (typeof arg === "symbol" || !Object.is(arg, was)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Whether an object argument is what a description says (as describe() would tell it,
+    // without making one for the paths, canvases and gradients that most calls draw with).
+    function sameAs(arg, was) {
+        if (NativePath && arg instanceof NativePath) {
+            const outline = outlineOf(arg);
+            if (outline === null) return false;
+            needed.add(arg);
+            return was.object === "path" && was.version === outline;
+        }
+        if (arg instanceof HTMLCanvasElement || (window.CanvasGradient && arg instanceof CanvasGradient)) {
+            if (arg instanceof HTMLCanvasElement && !contexts.has(arg)) return false;
+            needed.add(arg);
+            return was.object === arg && was.version === versionOf(arg);
+        }
+        const d = describe(arg);
+        return d !== null && d.object === was.object && d.version === was.version;
+    }
+    // The calls of a frame that have so far been the last frame's become its noted calls, and
+    // the objects they draw with are watched like the frame's own.
+    function diverge(f) {
+        const calls = f.following.slice(0, f.matched);
+        f.following = null;
+        f.calls = calls;
+        for (const call of calls)
+            for (const arg of call.args) if (arg !== null && typeof arg === "object") needed.add(arg);
+    }
     function sameSignature(a, b) {
         if (a.length !== b.length) return false;
         for (let i = 0; i < a.length; ++i) {
@@ -172,15 +211,21 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         return state;
     }
 
-    // The frame under way: the calls noted for the stage's canvas, in order.
+    // The frame under way: the calls noted for the stage's canvas, in order. While its calls are
+    // those of the last frame drawn, one for one, they are only counted (`following` is that
+    // frame's calls, `matched` how many were the same): a still stage makes no garbage. The
+    // first call that differs takes the calls so far from the last frame (the same calls on the
+    // same sources) and goes on noting.
     let inFrame = false;
-    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startState, baseClip }
+    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startState, baseClip,
+                       //   following, matched }
     let passing = false;  // the rest of this frame goes through as it comes
     let replaying = false;
 
     // Makes the noted calls now; the rest of the frame goes through.
     function flush() {
         if (!frame) return;
+        if (frame.following !== null) diverge(frame);
         const noted = frame;
         frame = null;
         needed = new Set();
@@ -205,9 +250,9 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     for (const name of propertyNames) getters[name] = Object.getOwnPropertyDescriptor(proto, name).get;
     const getTransform = proto.getTransform, getLineDash = proto.getLineDash;
     // The state a context's drawing depends on, as far as it can be read.
-    function stateOf(context, state) {
+    function stateOf(context, depth) {
         const t = getTransform.call(context);
-        const out = [t.a, t.b, t.c, t.d, t.e, t.f, getLineDash.call(context).join(","), state.depth];
+        const out = [t.a, t.b, t.c, t.d, t.e, t.f, getLineDash.call(context).join(","), depth];
         for (const name of propertyNames) {
             if (name === "canvas") continue;
             const value = getters[name].call(context);
@@ -234,12 +279,23 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     function note(context, canvas, state, run, key, args) {
         if (!frame) {
             frame = { canvas: canvas, context: context, state: state, calls: [], unsure: false,
-                      startState: stateOf(context, state), baseClip: state.baseClip };
+                      // Read when the frame is drawn: until then no call reaches the context.
+                      startState: null, startDepth: state.depth, baseClip: state.baseClip,
+                      following: state.lastNeutral && state.last ? state.last : null, matched: 0 };
             needed = new Set();
         } else if (frame.canvas !== canvas) {
             // A second stage in the same frame: the first is drawn, this one goes through.
             flush();
             return false;
+        }
+        if (frame.following !== null) {
+            const last = frame.following[frame.matched];
+            if (last !== undefined && last.key === key && last.target === context && last.run === run
+                && sameArguments(last.sig, args)) {
+                ++frame.matched;
+                return true;
+            }
+            diverge(frame);
         }
         const copy = Array.from(args);
         const sig = signature(copy);
@@ -288,9 +344,11 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             return deferred ? undefined : method.apply(this, arguments);
         };
     }
+    const one = [undefined];  // a property set's value, as the arguments of a call
     for (const name of propertyNames) {
         if (name === "canvas") continue;
         const d = Object.getOwnPropertyDescriptor(proto, name);
+        const key = "=" + name;
         Object.defineProperty(proto, name, {
             configurable: true, enumerable: d.enumerable,
             get: function () {
@@ -301,7 +359,10 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
                 if (!replaying) {
                     const state = stageState(this.canvas);
                     if (state) {
-                        if (inFrame && !passing && note(this, this.canvas, state, d.set, "=" + name, [value])) return;
+                        one[0] = value;
+                        const deferred = inFrame && !passing && note(this, this.canvas, state, d.set, key, one);
+                        one[0] = undefined;
+                        if (deferred) return;
                         if (frame && frame.canvas === this.canvas) flush();
                         state.last = null;
                     }
@@ -333,6 +394,15 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     const setAttribute = Element.prototype.setAttribute;
     Element.prototype.setAttribute = function (name, value) {
         if (!replaying && frame && this.getRootNode() === frame.canvas.getRootNode()) {
+            if (frame.following !== null) {
+                const last = frame.following[frame.matched];
+                if (last !== undefined && last.key === "attr" && last.target === this && last.args[0] === name
+                    && Object.is(last.args[1], value)) {
+                    ++frame.matched;
+                    return undefined;
+                }
+                diverge(frame);
+            }
             frame.calls.push({ run: setAttribute, target: this, key: "attr", args: [name, value],
                                sig: [name, value, { object: this, version: 0 }] });
             return undefined;
@@ -383,6 +453,13 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         watchRoot(root);
         // The shadow root changed other than through the noted calls: draw.
         const unexpected = observer.takeRecords().length > 0;
+        if (done.following !== null) {
+            if (!unexpected && !done.baseClip && done.matched === done.following.length) {
+                ++stats.skipped;
+                return;
+            }
+            diverge(done);
+        }
         if (!done.unsure && !unexpected && state.lastNeutral && !done.baseClip && sameCalls(state.last, done.calls)) {
             // The frame's own bookkeeping of save and restore was applied as noted; being the
             // same as the last frame, which left the depth as it found it, it does so again.
@@ -392,6 +469,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         // Drawn: call for call, watching whether the frame covers the canvas first and leaves
         // its state as it found it.
         let first = true, covered = false;
+        done.startState = stateOf(done.context, done.startDepth);
         replaying = true;
         try {
             for (const call of done.calls) {
@@ -406,7 +484,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         }
         observer.takeRecords();
         const neutral = covered && !done.baseClip && !state.baseClip
-            && sameState(done.startState, stateOf(done.context, state));
+            && sameState(done.startState, stateOf(done.context, state.depth));
         state.last = done.unsure ? null : done.calls;
         state.lastNeutral = neutral;
         ++stats.drawn;
