@@ -14,6 +14,7 @@ constexpr int OlderShortcutsTolerance = 16;
 #include "support/fixtures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -307,6 +308,13 @@ QString difference(const QImage &a, const QImage &b, int tolerance = 0, int *wit
 }
 
 
+// The scripted stage's script (see the file).
+QString scriptedStage()
+{
+    QFile file(QStringLiteral(ZANDARI_SOURCE_DIR "/tests/player/scripted_stage.js"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
 
 class ShortcutsTest : public QObject {
@@ -321,6 +329,66 @@ private Q_SLOTS:
     {
         delete m_drive;
         shutdownWindows();
+    }
+
+    // Frames of a scripted stage, drawn with the still frames and without, are the same pixels at
+    // every frame, and what the stage read in the middle of a frame is the same.
+    void scriptedStageSameWithAndWithoutStillFrames_data()
+    {
+        QTest::addColumn<int>("seed");
+        for (int seed : {1, 7, 29, 4242, 90210, 31337})
+            QTest::addRow("seed %d", seed) << seed;
+    }
+
+    void scriptedStageSameWithAndWithoutStillFrames()
+    {
+        QFETCH(int, seed);
+        constexpr int Frames = 60;
+        Side fast{QString()}, drawn(QStringLiteral("stillframes=off"));
+        Side *sides[] = {&fast, &drawn};
+        const QString script = scriptedStage();
+        QVERIFY2(!script.isEmpty(), "the scripted stage's script can't be read");
+        for (Side *side : sides)
+            side->run(script + QStringLiteral("\n__makeStage(%1); true;").arg(seed));
+        auto picture = [](Side &side) {
+            const QString data = side.run(QStringLiteral("__stage.picture()")).toString();
+            return QImage::fromData(QByteArray::fromBase64(data.section(u',', 1).toLatin1()), "PNG")
+                .convertToFormat(QImage::Format_ARGB32);
+        };
+        int reads = 0;
+        for (int frame = 1; frame <= Frames; ++frame) {
+            for (Side *side : sides) {
+                side->run(QStringLiteral("__stage.next()"));
+                QElapsedTimer waited;
+                waited.start();
+                while (!side->run(QStringLiteral("__stage.done")).toBool() && waited.elapsed() < 10000)
+                    QTest::qWait(2);
+                QVERIFY2(side->run(QStringLiteral("__stage.done")).toBool(), qPrintable(QStringLiteral("frame %1 never came").arg(frame)));
+            }
+            const QImage a = picture(fast), b = picture(drawn);
+            QVERIFY2(!a.isNull() && !b.isNull(), "no picture of the stage");
+            const QString differs = difference(a, b);
+            if (!differs.isEmpty()) {
+                a.save(QDir::temp().filePath(QStringLiteral("scripted-%1-%2-fast.png").arg(seed).arg(frame)));
+                b.save(QDir::temp().filePath(QStringLiteral("scripted-%1-%2-drawn.png").arg(seed).arg(frame)));
+            }
+            QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(differs)));
+            const QString read = fast.run(QStringLiteral("String(window.__read)")).toString();
+            QCOMPARE(read, drawn.run(QStringLiteral("String(window.__read)")).toString());
+            if (read != QStringLiteral("undefined"))
+                ++reads;
+        }
+        // The shortcut was taken, frames that differed from the last were drawn, and frames were
+        // let through from a change or a read in their middle.
+        const QJsonObject stats = QJsonDocument::fromJson(fast.run(QStringLiteral("JSON.stringify(zandariStillFrames.stats(__stage.canvas))"))
+                                                              .toString().toUtf8()).object();
+        const QByteArray counts = QJsonDocument(stats).toJson(QJsonDocument::Compact);
+        qInfo("%s, %d frames with a read", counts.constData(), reads);
+        QCOMPARE(stats.value(QStringLiteral("drawn")).toInt() + stats.value(QStringLiteral("skipped")).toInt()
+                     + stats.value(QStringLiteral("passed")).toInt(), Frames);
+        QVERIFY2(stats.value(QStringLiteral("skipped")).toInt() >= 5 && stats.value(QStringLiteral("drawn")).toInt() >= 5
+                     && stats.value(QStringLiteral("passed")).toInt() >= 1 && reads >= 1,
+                 counts.constData());
     }
 
     void sameFramesWithAndWithoutShortcuts_data()

@@ -206,7 +206,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         let state = stages.get(canvas);
         if (state) return state;
         if (!canvas.isConnected || !(canvas.getRootNode() instanceof ShadowRoot)) return null;
-        state = { last: null, lastNeutral: false, depth: 0, baseClip: false };
+        state = { last: null, lastNeutral: false, depth: 0, baseClip: false, counts: { drawn: 0, skipped: 0, passed: 0 } };
         stages.set(canvas, state);
         return state;
     }
@@ -239,6 +239,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         }
         observer.takeRecords();
         ++stats.passed;
+        ++noted.state.counts.passed;
     }
 
     const propertyNames = [];
@@ -456,6 +457,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         if (done.following !== null) {
             if (!unexpected && !done.baseClip && done.matched === done.following.length) {
                 ++stats.skipped;
+                ++state.counts.skipped;
                 return;
             }
             diverge(done);
@@ -464,6 +466,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             // The frame's own bookkeeping of save and restore was applied as noted; being the
             // same as the last frame, which left the depth as it found it, it does so again.
             ++stats.skipped;
+            ++state.counts.skipped;
             return;
         }
         // Drawn: call for call, watching whether the frame covers the canvas first and leaves
@@ -488,6 +491,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         state.last = done.unsure ? null : done.calls;
         state.lastNeutral = neutral;
         ++stats.drawn;
+        ++state.counts.drawn;
     }
 
     // While the stage stands still, the emulator still asks for every animation frame (60 a
@@ -579,7 +583,11 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     };
 
     return {
-        // Frames drawn, frames left out as the same as the last, frames let through.
-        stats: function () { return Object.assign({}, stats); }
+        // Frames drawn, frames left out as the same as the last, frames let through: of every
+        // stage, or of the stage drawn on `canvas`.
+        stats: function (canvas) {
+            const state = canvas ? stages.get(canvas) : null;
+            return Object.assign({}, canvas ? (state ? state.counts : { drawn: 0, skipped: 0, passed: 0 }) : stats);
+        }
     };
 })();
