@@ -21,8 +21,6 @@ constexpr int OlderShortcutsTolerance = 16;
 #include <QPainter>
 #include <QSet>
 #include <QUrlQuery>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <cmath>
 
@@ -175,28 +173,14 @@ int colours(const QImage &image)
 // One page of the engine in a view of its own, playing a movie on a held clock.
 class Side {
 public:
-    explicit Side(const QString &query)
-    {
-        m_view.resize(Width, Height);
-        m_page = new QWebEnginePage(Engine::instance().profile(), &m_view);
-        m_view.setPage(m_page);
-        m_view.show();
-        QUrl url = Engine::hostPageUrl();
-        url.setQuery(query);
-        bool loaded = false;
-        QObject::connect(m_page, &QWebEnginePage::loadFinished, [&loaded](bool ok) { loaded = ok; });
-        m_page->load(url);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded, 30000);
-    }
+    explicit Side(const QString &query) : m_host(query, QSize(Width, Height)) { QVERIFY(m_host.loaded()); }
 
-    QVariant run(const QString &script) { return pageResult(m_page, script); }
+    QVariant run(const QString &script) { return m_host.run(script); }
 
     // The movie loaded with the clock held: no frame is made until the clock is stepped.
     bool load(const QUrl &movie)
     {
-        const QString url = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("u"), movie.toString()}})
-                                                  .toJson(QJsonDocument::Compact));
-        run(QStringLiteral("zandariClock.hold(); zandari.load(%1.u, {autoplay: 'on'}, 1);").arg(url));
+        m_host.load(movie, QStringLiteral("zandariClock.hold();"));
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 30000) {
@@ -268,8 +252,7 @@ public:
     }
 
 private:
-    QWebEngineView m_view;
-    QWebEnginePage *m_page = nullptr;
+    HostPage m_host;
 };
 
 // Where two pictures differ by more than `tolerance` levels in a channel: the count of pixels

@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <cmath>
 
@@ -72,27 +70,15 @@ const char Listen[] =
 
 class Page {
 public:
-    Page()
+    Page() : m_host(QString(), QSize(Width, Height))
     {
-        m_view.resize(Width, Height);
-        m_page = new QWebEnginePage(Engine::instance().profile(), &m_view);
-        m_view.setPage(m_page);
-        m_view.show();
-        bool loaded = false;
-        QObject::connect(m_page, &QWebEnginePage::loadFinished, [&loaded](bool ok) { loaded = ok; });
-        m_page->load(Engine::hostPageUrl());
-        QTRY_VERIFY_WITH_TIMEOUT(loaded, 30000);
+        QVERIFY(m_host.loaded());
         run(QString::fromLatin1(Listen));
     }
 
-    QVariant run(const QString &script) { return pageResult(m_page, script); }
+    QVariant run(const QString &script) { return m_host.run(script); }
 
-    void play(const QUrl &movie)
-    {
-        const QString url = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("u"), movie.toString()}})
-                                                  .toJson(QJsonDocument::Compact));
-        run(QStringLiteral("zandari.load(%1.u, {autoplay: 'on'}, 1);").arg(url));
-    }
+    void play(const QUrl &movie) { m_host.load(movie); }
 
     QJsonObject stats()
     {
@@ -120,8 +106,7 @@ public:
     }
 
 private:
-    QWebEngineView m_view;
-    QWebEnginePage *m_page = nullptr;
+    HostPage m_host;
 };
 
 } // namespace
@@ -226,6 +211,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.stat("handedBack") >= held + 5, 10000);
         QCOMPARE(page.ownState(), QStringLiteral("suspended"));
         QCOMPARE(page.stat("wakes"), 0);
+    }
+
+    // A page left idle warms the engine on a blank movie of its own and lets it go: that
+    // instance's sound goes with it (its mixer would otherwise fill buffers with silence for
+    // as long as the page lives), and the next movie's sound is the only one.
+    void warmingLeavesNoSoundBehind()
+    {
+        Page page;
+        QTRY_VERIFY_WITH_TIMEOUT(page.run(QStringLiteral("zandari.warmed")).toBool(), 30000);
+        QTest::qWait(2500);  // more than a rest's second of silence, and some fifty buffers' time
+        QCOMPARE(page.stat("rests"), 0);
+        QCOMPARE(page.stat("handedBack"), 0);
+        page.play(put(QStringLiteral("after warming"), movie(2)));
+        QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 1, 15000);
+        const int before = page.stat("handedBack");
+        QTest::qWait(1000);
+        // One mixer's turns: some twenty buffers a second, not twice as many.
+        const int turns = page.stat("handedBack") - before;
+        QVERIFY2(turns >= 5 && turns <= 32, qPrintable(QString::number(turns)));
+        QCOMPARE(page.stat("rests"), 1);
     }
 };
 

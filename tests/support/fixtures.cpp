@@ -15,7 +15,10 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <ftw.h>
@@ -167,6 +170,36 @@ QVariant pageResult(QWebEnginePage *page, const QString &script, int timeoutMs)
         done = true;
     });
     return QTest::qWaitFor([&] { return done; }, timeoutMs) ? value : QVariant();
+}
+
+HostPage::HostPage(const QString &query, QSize size)
+{
+    auto *view = new QWebEngineView;
+    m_view.reset(view);
+    view->resize(size);
+    m_page = new QWebEnginePage(player::Engine::instance().profile(), view);
+    view->setPage(m_page);
+    view->show();
+    QUrl url = player::Engine::hostPageUrl();
+    url.setQuery(query);
+    bool done = false;
+    QObject::connect(m_page, &QWebEnginePage::loadFinished, [this, &done](bool ok) {
+        m_loaded = ok;
+        done = true;
+    });
+    m_page->load(url);
+    if (!QTest::qWaitFor([&] { return done; }, 30000))
+        m_loaded = false;
+    QObject::disconnect(m_page, &QWebEnginePage::loadFinished, nullptr, nullptr);
+}
+
+HostPage::~HostPage() = default;
+
+void HostPage::load(const QUrl &movie, const QString &before)
+{
+    const QString url = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("u"), movie.toString()}})
+                                              .toJson(QJsonDocument::Compact));
+    run(before + QStringLiteral("zandari.load(%1.u, {autoplay: 'on'}, 1);").arg(url));
 }
 
 swf::Rgb fixtureColour(int n)

@@ -96,6 +96,25 @@ void removeTreeNative(const QByteArray &path);
 // back within the time).
 QVariant pageResult(QWebEnginePage *page, const QString &script, int timeoutMs = 20000);
 
+// The engine's host page in a view of its own (shown, at `size`), loaded with the page's
+// options in `query` (e.g. "shortcuts=off"): for tests that drive the page's script directly.
+class HostPage {
+public:
+    explicit HostPage(const QString &query = QString(), QSize size = QSize(400, 300));
+    ~HostPage();
+    // Whether the page loaded.
+    bool loaded() const { return m_loaded; }
+    QWebEnginePage *page() const { return m_page; }
+    QVariant run(const QString &script) { return pageResult(m_page, script); }
+    // Asks the page to play `movie`, after running `before` (e.g. "zandariClock.hold();").
+    void load(const QUrl &movie, const QString &before = QString());
+
+private:
+    std::unique_ptr<QWidget> m_view;
+    QWebEnginePage *m_page = nullptr;
+    bool m_loaded = false;
+};
+
 // A distinct, well-separated colour for fixture movie number n.
 swf::Rgb fixtureColour(int n);
 inline QColor toQColor(swf::Rgb c) { return QColor(c.r, c.g, c.b); }

@@ -84,12 +84,26 @@ window.zandari = {
     },
     // Compiles the engine and creates its first instance on a blank one-frame movie, so that
     // the first real movie starts at once.
+    warmed: false,
     warm: function () {
+        const self = this;
         const player = window.RufflePlayer.newest().createPlayer();
         player.style.visibility = "hidden";
         document.body.appendChild(player);
         const blank = this.blank();
-        const done = function () { player.remove(); console.log("zandari:warm:0"); };
+        // The engine's instance goes with its element, but not its sound: its mixer would go
+        // on filling buffers with silence for as long as the page lives. Paused first, its
+        // sound stops for good.
+        const done = function () {
+            try {
+                player.ruffle().suspend();
+            } catch (e) {
+                // an instance that never came up has no sound either
+            }
+            player.remove();
+            self.warmed = true;
+            console.log("zandari:warm:0");
+        };
         player.addEventListener("loadeddata", done);
         player.ruffle().load({ data: blank, autoplay: "on" }).catch(done);
     }
