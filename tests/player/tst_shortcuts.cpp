@@ -340,8 +340,9 @@ private Q_SLOTS:
         };
         int reads = 0;
         for (int frame = 1; frame <= Frames; ++frame) {
-            for (Side *side : sides) {
+            for (Side *side : sides)
                 side->run(QStringLiteral("__stage.next()"));
+            for (Side *side : sides) {
                 QElapsedTimer waited;
                 waited.start();
                 while (!side->run(QStringLiteral("__stage.done")).toBool() && waited.elapsed() < 10000)
