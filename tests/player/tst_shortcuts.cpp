@@ -244,10 +244,14 @@ public:
     // The stage's canvas as it is now.
     QImage stage()
     {
-        const QString data = run(QStringLiteral(
-            "(function () { const c = zandari.player.shadowRoot.querySelector('canvas');"
-            " return c ? c.toDataURL('image/png') : ''; })()")).toString();
-        const QByteArray png = QByteArray::fromBase64(data.section(u',', 1).toLatin1());
+        return picture(QStringLiteral("(function () { const c = zandari.player.shadowRoot.querySelector('canvas');"
+                                      " return c ? c.toDataURL('image/png') : ''; })()"));
+    }
+
+    // The picture a script gives as a PNG data URL.
+    QImage picture(const QString &script)
+    {
+        const QByteArray png = QByteArray::fromBase64(run(script).toString().section(u',', 1).toLatin1());
         return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
     }
 
@@ -333,11 +337,6 @@ private Q_SLOTS:
         QVERIFY2(!script.isEmpty(), "the scripted stage's script can't be read");
         for (Side *side : sides)
             side->run(script + QStringLiteral("\n__makeStage(%1); true;").arg(seed));
-        auto picture = [](Side &side) {
-            const QString data = side.run(QStringLiteral("__stage.picture()")).toString();
-            return QImage::fromData(QByteArray::fromBase64(data.section(u',', 1).toLatin1()), "PNG")
-                .convertToFormat(QImage::Format_ARGB32);
-        };
         int reads = 0;
         for (int frame = 1; frame <= Frames; ++frame) {
             for (Side *side : sides)
@@ -349,7 +348,8 @@ private Q_SLOTS:
                     QTest::qWait(2);
                 QVERIFY2(side->run(QStringLiteral("__stage.done")).toBool(), qPrintable(QStringLiteral("frame %1 never came").arg(frame)));
             }
-            const QImage a = picture(fast), b = picture(drawn);
+            const QImage a = fast.picture(QStringLiteral("__stage.picture()")),
+                         b = drawn.picture(QStringLiteral("__stage.picture()"));
             QVERIFY2(!a.isNull() && !b.isNull(), "no picture of the stage");
             const QString differs = difference(a, b);
             if (!differs.isEmpty()) {

@@ -182,15 +182,14 @@ HostPage::HostPage(const QString &query, QSize size)
     view->show();
     QUrl url = player::Engine::hostPageUrl();
     url.setQuery(query);
-    bool done = false;
-    QObject::connect(m_page, &QWebEnginePage::loadFinished, [this, &done](bool ok) {
-        m_loaded = ok;
+    bool done = false, ok = false;
+    const auto finished = QObject::connect(m_page, &QWebEnginePage::loadFinished, [&](bool loaded) {
+        ok = loaded;
         done = true;
     });
     m_page->load(url);
-    if (!QTest::qWaitFor([&] { return done; }, 30000))
-        m_loaded = false;
-    QObject::disconnect(m_page, &QWebEnginePage::loadFinished, nullptr, nullptr);
+    m_loaded = QTest::qWaitFor([&] { return done; }, 30000) && ok;
+    QObject::disconnect(finished);
 }
 
 HostPage::~HostPage() = default;

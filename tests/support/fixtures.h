@@ -104,7 +104,6 @@ public:
     ~HostPage();
     // Whether the page loaded.
     bool loaded() const { return m_loaded; }
-    QWebEnginePage *page() const { return m_page; }
     QVariant run(const QString &script) { return pageResult(m_page, script); }
     // Asks the page to play `movie`, after running `before` (e.g. "zandariClock.hold();").
     void load(const QUrl &movie, const QString &before = QString());

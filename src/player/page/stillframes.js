@@ -4,7 +4,7 @@
 // Player drew only what changed.
 //
 // So the calls the emulator makes on its stage's canvas during an animation frame are noted,
-// not made, and at the end of that frame compared with the calls of the last frame drawn: the
+// not made, and compared as they come with the calls of the last frame drawn: the
 // same calls with the same arguments, from sources whose pixels have not changed since, after a
 // frame that began by covering the whole canvas and left the canvas's state as it found it,
 // draw the very same pixels again; they are dropped, and the canvas (and the screen) are left
@@ -16,6 +16,11 @@
 window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     const proto = CanvasRenderingContext2D.prototype;
     const stats = { drawn: 0, skipped: 0, passed: 0 };
+    // A frame drawn, skipped or passed, of every stage and of its own.
+    function count(state, kind) {
+        ++stats[kind];
+        ++state.counts[kind];
+    }
 
     // How often each canvas, path, gradient and pattern has changed: a source whose count is
     // the same as at the last frame has the same pixels (a canvas), outline (a path), colours
@@ -187,16 +192,6 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         for (const call of calls)
             for (const arg of call.args) if (arg !== null && typeof arg === "object") needed.add(arg);
     }
-    function sameSignature(a, b) {
-        if (a.length !== b.length) return false;
-        for (let i = 0; i < a.length; ++i) {
-            const x = a[i], y = b[i];
-            if (x !== null && typeof x === "object") {
-                if (y === null || typeof y !== "object" || x.object !== y.object || x.version !== y.version) return false;
-            } else if (!Object.is(x, y)) return false;
-        }
-        return true;
-    }
 
     // The canvases drawn into through a 2D context here, each with its context.
     const contexts = new WeakMap();
@@ -217,8 +212,8 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     // first call that differs takes the calls so far from the last frame (the same calls on the
     // same sources) and goes on noting.
     let inFrame = false;
-    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startState, baseClip,
-                       //   following, matched }
+    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startDepth,
+                       //   baseClip, following, matched }
     let passing = false;  // the rest of this frame goes through as it comes
     let replaying = false;
 
@@ -238,8 +233,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
             replaying = false;
         }
         observer.takeRecords();
-        ++stats.passed;
-        ++noted.state.counts.passed;
+        count(noted.state, "passed");
     }
 
     const propertyNames = [];
@@ -280,8 +274,9 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     function note(context, canvas, state, run, key, args) {
         if (!frame) {
             frame = { canvas: canvas, context: context, state: state, calls: [], unsure: false,
-                      // Read when the frame is drawn: until then no call reaches the context.
-                      startState: null, startDepth: state.depth, baseClip: state.baseClip,
+                      // The state it starts from is read when it is drawn: until then no call
+                      // reaches the context.
+                      startDepth: state.depth, baseClip: state.baseClip,
                       following: state.lastNeutral && state.last ? state.last : null, matched: 0 };
             needed = new Set();
         } else if (frame.canvas !== canvas) {
@@ -419,15 +414,6 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         observer.observe(root, { attributes: true, childList: true, subtree: true, characterData: true });
     }
 
-    function sameCalls(a, b) {
-        if (!a || a.length !== b.length) return false;
-        for (let i = 0; i < a.length; ++i) {
-            if (a[i].key !== b[i].key || a[i].target !== b[i].target || !a[i].sig || !b[i].sig
-                || !sameSignature(a[i].sig, b[i].sig)) return false;
-        }
-        return true;
-    }
-
     // Whether the first call that draws covers every pixel of the canvas whatever was there:
     // read from the context's state as it is when that call is made.
     function covers(context, call) {
@@ -454,25 +440,21 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         watchRoot(root);
         // The shadow root changed other than through the noted calls: draw.
         const unexpected = observer.takeRecords().length > 0;
+        // Its calls were compared with the last frame's as they came: a frame that followed
+        // that frame to its end is left out. (The frame's own bookkeeping of save and restore
+        // was applied as noted; being the same as the last frame, which left the depth as it
+        // found it, it does so again.)
         if (done.following !== null) {
             if (!unexpected && !done.baseClip && done.matched === done.following.length) {
-                ++stats.skipped;
-                ++state.counts.skipped;
+                count(state, "skipped");
                 return;
             }
             diverge(done);
         }
-        if (!done.unsure && !unexpected && state.lastNeutral && !done.baseClip && sameCalls(state.last, done.calls)) {
-            // The frame's own bookkeeping of save and restore was applied as noted; being the
-            // same as the last frame, which left the depth as it found it, it does so again.
-            ++stats.skipped;
-            ++state.counts.skipped;
-            return;
-        }
         // Drawn: call for call, watching whether the frame covers the canvas first and leaves
         // its state as it found it.
         let first = true, covered = false;
-        done.startState = stateOf(done.context, done.startDepth);
+        const startState = stateOf(done.context, done.startDepth);
         replaying = true;
         try {
             for (const call of done.calls) {
@@ -487,11 +469,10 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         }
         observer.takeRecords();
         const neutral = covered && !done.baseClip && !state.baseClip
-            && sameState(done.startState, stateOf(done.context, state.depth));
+            && sameState(startState, stateOf(done.context, state.depth));
         state.last = done.unsure ? null : done.calls;
         state.lastNeutral = neutral;
-        ++stats.drawn;
-        ++state.counts.drawn;
+        count(state, "drawn");
     }
 
     // While the stage stands still, the emulator still asks for every animation frame (60 a
