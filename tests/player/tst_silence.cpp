@@ -25,22 +25,22 @@ swf::Rgb rgb(int r, int g, int b)
     return swf::Rgb{quint8(r), quint8(g), quint8(b)};
 }
 
-QList<qint16> tone(int count, double frequency = 440)
+QList<qint16> tone(int count, int amplitude, double frequency = 440)
 {
     QList<qint16> samples;
     for (int i = 0; i < count; ++i)
-        samples.append(qint16(std::lround(12000 * std::sin(2 * M_PI * frequency * i / Rate))));
+        samples.append(qint16(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / Rate))));
     return samples;
 }
 
 // A page that shows a square and says nothing; with `soundAt` > 0 it starts a tone of `seconds`
-// at that frame; the timeline stops at its last frame.
-QByteArray movie(int frames, int soundAt = 0, int seconds = 1)
+// at that frame (its samples up to `amplitude`); the timeline stops at its last frame.
+QByteArray movie(int frames, int soundAt = 0, int seconds = 1, int amplitude = 12000)
 {
     swf::Movie movie(6, Width, Height, FrameRate);
     movie.setBackground(rgb(250, 250, 240));
     const int square = movie.defineRect(0, 0, 60, 60, rgb(40, 90, 200));
-    const int sound = soundAt > 0 ? movie.defineSound(tone(Rate * seconds), Rate) : 0;
+    const int sound = soundAt > 0 ? movie.defineSound(tone(Rate * seconds, amplitude), Rate) : 0;
     movie.place(square, 1, swf::Placement{40, 40});
     for (int frame = 0; frame < frames; ++frame) {
         if (soundAt > 0 && frame == soundAt)
@@ -149,11 +149,21 @@ private Q_SLOTS:
     }
 
     // A tone of two seconds five seconds in: the rest before it ends, the tone is heard, and the
-    // context runs while it plays.
+    // context runs while it plays. The quietest tone there is (samples of -1, 0 and 1) wakes it
+    // as a loud one does.
+    void soundWakesTheRestAndIsHeard_data()
+    {
+        QTest::addColumn<int>("amplitude");
+        QTest::addColumn<double>("heard");  // the loudest sample the speakers must get
+        QTest::newRow("loud") << 12000 << 0.1;
+        QTest::newRow("quietest") << 1 << 1.0 / 65536;
+    }
     void soundWakesTheRestAndIsHeard()
     {
+        QFETCH(int, amplitude);
+        QFETCH(double, heard);
         Page page;
-        page.play(put(QStringLiteral("late_sound"), movie(90, 60, 2)));
+        page.play(put(QStringLiteral("late_sound_%1").arg(amplitude), movie(90, 60, 2, amplitude)));
         QTRY_COMPARE_WITH_TIMEOUT(page.stat("rests"), 1, 15000);
         QCOMPARE(page.stat("wakes"), 0);
         QCOMPARE(page.loudness(), 0.0);
@@ -163,11 +173,11 @@ private Q_SLOTS:
         QElapsedTimer woke;
         woke.start();
         double loudest = 0;
-        while (woke.elapsed() < 1500 && loudest < 0.1) {
+        while (woke.elapsed() < 1500 && loudest < heard) {
             loudest = std::max(loudest, page.loudness());
             QTest::qWait(10);
         }
-        QVERIFY2(loudest >= 0.1, qPrintable(QStringLiteral("loudest %1").arg(loudest)));
+        QVERIFY2(loudest >= heard, qPrintable(QStringLiteral("loudest %1").arg(loudest)));
         QCOMPARE(page.ownState(), QStringLiteral("running"));
         QCOMPARE(page.toldState(), QStringLiteral("running"));
         // Silent again after the tone: it rests again.

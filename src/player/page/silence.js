@@ -113,11 +113,17 @@ window.zandariSilence = (function () {
         return nativeClose.apply(this, arguments);
     };
 
+    // Whether a buffer holds nothing but zeros (of either sign). Read as 32-bit words: the
+    // engine never optimises a loop over the Float32Array it hands out for a channel (about
+    // 45 µs for a buffer's channel, twenty times a second), but does one over a view of its own.
     function silent(buffer) {
         if (!buffer) return true;
         for (let c = 0; c < buffer.numberOfChannels; ++c) {
             const data = buffer.getChannelData(c);
-            for (let i = 0; i < data.length; ++i) if (data[i] !== 0) return false;
+            const words = new Int32Array(data.buffer, data.byteOffset, data.length);
+            let bits = 0;
+            for (let i = 0, n = words.length; i < n; ++i) bits |= words[i] & 0x7fffffff;
+            if (bits !== 0) return false;
         }
         return true;
     }
