@@ -195,13 +195,23 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
 
     // The canvases drawn into through a 2D context here, each with its context.
     const contexts = new WeakMap();
+    // A context's canvas, kept on the context (it never changes, and every call asks for it).
+    const CanvasKey = Symbol("canvas");
+    function canvasOf(context) {
+        const known = context[CanvasKey];
+        if (known !== undefined) return known;
+        const canvas = context.canvas;
+        if (canvas) context[CanvasKey] = canvas;
+        return canvas;
+    }
     // The stage's canvas: a canvas of the emulator's player, inside its shadow root.
     const stages = new WeakMap();
     function stageState(canvas) {
         let state = stages.get(canvas);
         if (state) return state;
         if (!canvas.isConnected || !(canvas.getRootNode() instanceof ShadowRoot)) return null;
-        state = { last: null, lastNeutral: false, depth: 0, baseClip: false, counts: { drawn: 0, skipped: 0, passed: 0 } };
+        state = { context: null, last: null, lastNeutral: false, depth: 0, baseClip: false,
+                  counts: { drawn: 0, skipped: 0, passed: 0 } };
         stages.set(canvas, state);
         return state;
     }
@@ -212,8 +222,8 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     // first call that differs takes the calls so far from the last frame (the same calls on the
     // same sources) and goes on noting.
     let inFrame = false;
-    let frame = null;  // { canvas, context, state, calls: [{ run, target, key, args, sig }], unsure, startDepth,
-                       //   baseClip, following, matched }
+    let frame = null;  // { canvas, root, context, state, calls: [{ run, target, key, args, sig }], unsure,
+                       //   startDepth, baseClip, following, matched }
     let passing = false;  // the rest of this frame goes through as it comes
     let replaying = false;
 
@@ -273,7 +283,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
 
     function note(context, canvas, state, run, key, args) {
         if (!frame) {
-            frame = { canvas: canvas, context: context, state: state, calls: [], unsure: false,
+            frame = { canvas: canvas, root: canvas.getRootNode(), context: context, state: state, calls: [], unsure: false,
                       // The state it starts from is read when it is drawn: until then no call
                       // reaches the context.
                       startDepth: state.depth, baseClip: state.baseClip,
@@ -306,8 +316,8 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         const method = d.value;
         const isNoted = noted.has(name), isMaker = makers.has(name), draws = drawing.has(name) || name === "putImageData" || name === "reset";
         proto[name] = function () {
-            const canvas = this.canvas;
             if (replaying) return method.apply(this, arguments);
+            const canvas = canvasOf(this);
             // A source of the noted calls drawn into, or the stage read from elsewhere.
             if (frame) {
                 if (canvas !== frame.canvas && draws) {
@@ -323,7 +333,10 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
                 }
                 return method.apply(this, arguments);
             }
-            contexts.set(canvas, this);
+            if (state.context !== this) {
+                contexts.set(canvas, this);
+                state.context = this;
+            }
             if (isMaker) {
                 for (let i = 0; i < arguments.length; ++i) if (frame && arguments[i] === frame.canvas) flush();
                 return method.apply(this, arguments);
@@ -348,18 +361,19 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         Object.defineProperty(proto, name, {
             configurable: true, enumerable: d.enumerable,
             get: function () {
-                if (frame && !replaying && this.canvas === frame.canvas) flush();
+                if (frame && !replaying && canvasOf(this) === frame.canvas) flush();
                 return d.get.call(this);
             },
             set: function (value) {
                 if (!replaying) {
-                    const state = stageState(this.canvas);
+                    const canvas = canvasOf(this);
+                    const state = canvas && stageState(canvas);
                     if (state) {
                         one[0] = value;
-                        const deferred = inFrame && !passing && note(this, this.canvas, state, d.set, key, one);
+                        const deferred = inFrame && !passing && note(this, canvas, state, d.set, key, one);
                         one[0] = undefined;
                         if (deferred) return;
-                        if (frame && frame.canvas === this.canvas) flush();
+                        if (frame && frame.canvas === canvas) flush();
                         state.last = null;
                     }
                 }
@@ -389,7 +403,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     // just before each draw: such a change belongs to the frame's calls, in their order.
     const setAttribute = Element.prototype.setAttribute;
     Element.prototype.setAttribute = function (name, value) {
-        if (!replaying && frame && this.getRootNode() === frame.canvas.getRootNode()) {
+        if (!replaying && frame && this.getRootNode() === frame.root) {
             if (frame.following !== null) {
                 const last = frame.following[frame.matched];
                 if (last !== undefined && last.key === "attr" && last.target === this && last.args[0] === name
@@ -436,8 +450,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         passing = false;
         if (!done) return;
         const state = done.state;
-        const root = done.canvas.getRootNode();
-        watchRoot(root);
+        watchRoot(done.root);
         // The shadow root changed other than through the noted calls: draw.
         const unexpected = observer.takeRecords().length > 0;
         // Its calls were compared with the last frame's as they came: a frame that followed
