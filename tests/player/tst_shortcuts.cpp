@@ -2,7 +2,8 @@
 // by side in a page with every shortcut, one without its still frames (host.html?stillframes=off)
 // and one with none (host.html?shortcuts=off), on a held clock stepped one frame period at a
 // time, so that all three draw the same frames; the stage's canvas is compared pixel by pixel at
-// each. Leaving out frames that draw the same changes not one pixel. The two older shortcuts are
+// each. Leaving out frames that draw the same changes not one pixel, nor does decoding the
+// emulator's short strings in the page (the decoded strings are compared too). The two older shortcuts are
 // not exact: glyphs coloured without the software filter differ by a level at the edges of
 // glyphs (the page reads and writes canvas pixels unpremultiplied, where the web engine's filter
 // works on premultiplied ones), and photographs drawn as images through the shape's outline
@@ -295,6 +296,43 @@ QString difference(const QImage &a, const QImage &b, int tolerance = 0, int *wit
 }
 
 
+// Strings decoded as the emulator's glue decodes them, and as other pages may: each case's
+// character codes, or the error it throws; `here` counts those the page decoded itself.
+const char DecodingCases[] = R"js((function () {
+    const bytes = function (list) { return new Uint8Array(list); };
+    const ascii = function (text) { return bytes(Array.from(text, function (c) { return c.charCodeAt(0); })); };
+    const utf8 = new TextDecoder("utf-8", { ignoreBOM: true, fatal: true });
+    const cases = {
+        "empty": function () { return utf8.decode(bytes([])); },
+        "colour": function () { return utf8.decode(ascii("rgba(12,34,56,0.5)")); },
+        "64 bytes": function () { return utf8.decode(ascii("url(#".padEnd(64, "x"))); },
+        "65 bytes": function () { return utf8.decode(ascii("url(#".padEnd(65, "y"))); },
+        "control bytes": function () { return utf8.decode(bytes([0, 1, 9, 10, 0x7f])); },
+        "part of a larger buffer": function () { return utf8.decode(new Uint8Array(ascii("..source-over..").buffer, 2, 11)); },
+        "font name": function () { return utf8.decode(bytes([0xe5, 0xae, 0x8b, 0xe4, 0xbd, 0x93])); },
+        "stray byte": function () { return new TextDecoder().decode(bytes([0x61, 0x80, 0x62])); },
+        "failing byte": function () { return utf8.decode(bytes([0x61, 0xc3])); },
+        "byte-order mark": function () { return new TextDecoder().decode(bytes([0xef, 0xbb, 0xbf, 0x61])); },
+        "kept byte-order mark": function () { return utf8.decode(bytes([0xef, 0xbb, 0xbf, 0x61])); },
+        "utf-16": function () { return new TextDecoder("utf-16le").decode(bytes([0x61, 0, 0x62, 0])); },
+        "streamed, then ascii": function () {
+            const d = new TextDecoder();
+            return d.decode(bytes([0xe4]), { stream: true }) + "|" + d.decode(ascii("ab"));
+        }
+    };
+    const before = window.zandariStrings ? zandariStrings.here : -1;
+    const out = {};
+    for (const name of Object.keys(cases)) {
+        try {
+            out[name] = Array.from(cases[name](), function (c) { return c.charCodeAt(0); }).join(" ");
+        } catch (e) {
+            out[name] = "throws " + e.name;
+        }
+    }
+    out.here = window.zandariStrings ? zandariStrings.here - before : -1;
+    return JSON.stringify(out);
+})())js";
+
 // The scripted stage's script (see the file).
 QString scriptedStage()
 {
@@ -439,7 +477,31 @@ private Q_SLOTS:
             QVERIFY2(stats.value(QStringLiteral("drawn")).toInt() >= frames - 1,
                      QJsonDocument(stats).toJson(QJsonDocument::Compact).constData());
         QVERIFY(fast.run(QStringLiteral("zandariPatterns.drawn")).toInt() > 0);
+        QVERIFY(fast.run(QStringLiteral("zandariStrings.here")).toInt() > 0);
         QCOMPARE(plain.run(QStringLiteral("String(window.zandariStillFrames)")).toString(), QStringLiteral("null"));
+    }
+
+    // The strings the emulator hands over, decoded by the page where it can, are the very strings
+    // the web engine's decoder gives, and so are those it leaves to the engine: other encodings,
+    // bytes that are not ASCII, a byte-order mark, bytes that fail, and a decoder that streamed
+    // (it still holds the start of a character).
+    void decodedStringsSameWithAndWithoutShortcuts()
+    {
+        const QString cases = QString::fromUtf8(DecodingCases);
+        HostPage fast, plain(QStringLiteral("shortcuts=off"));
+        QVERIFY(fast.loaded());
+        QVERIFY(plain.loaded());
+        QJsonObject a = QJsonDocument::fromJson(fast.run(cases).toString().toUtf8()).object();
+        QJsonObject b = QJsonDocument::fromJson(plain.run(cases).toString().toUtf8()).object();
+        QCOMPARE(a.size(), 14);
+        // The plain ASCII ones (the first five, and the part of a buffer) were decoded by the page.
+        QVERIFY2(a.take(QStringLiteral("here")).toInt() >= 5, qPrintable(QJsonDocument(a).toJson()));
+        QCOMPARE(b.take(QStringLiteral("here")).toInt(), -1);
+        for (auto it = a.constBegin(); it != a.constEnd(); ++it)
+            QVERIFY2(it.value() == b.value(it.key()),
+                     qPrintable(QStringLiteral("%1: %2 and %3").arg(it.key(), it.value().toString(), b.value(it.key()).toString())));
+        QCOMPARE(b.value(QStringLiteral("failing byte")).toString(), QStringLiteral("throws TypeError"));
+        QCOMPARE(b.value(QStringLiteral("streamed, then ascii")).toString(), QStringLiteral("124 65533 97 98"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The host page's settings: the emulator's configuration, and whether the page's drawing
 // shortcuts are used. The page loads one module per concern, in this order: settings,
-// fetching (the program's URL scheme and drive C:), canvassize, colouring (glyphs coloured
+// fetching (the program's URL scheme and drive C:), strings (the emulator's short strings
+// decoded without a call into the web engine), canvassize, colouring (glyphs coloured
 // without the software filter), patterns (bitmap fills drawn as images), stillframes (frames
 // that draw what is on screen already are not drawn again), firstframe (when a movie's first
 // frame is on screen), clock (the emulator's time stamps), then the emulator, the classroom
