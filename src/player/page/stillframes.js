@@ -15,7 +15,8 @@
 // A shortcut: left out of a page without shortcuts, or without this one.
 window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
     const proto = CanvasRenderingContext2D.prototype;
-    const stats = { drawn: 0, skipped: 0, passed: 0 };
+    function noCounts() { return { drawn: 0, skipped: 0, passed: 0 }; }
+    const stats = noCounts();
     // A frame drawn, skipped or passed, of every stage and of its own.
     function count(state, kind) {
         ++stats[kind];
@@ -210,8 +211,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         let state = stages.get(canvas);
         if (state) return state;
         if (!canvas.isConnected || !(canvas.getRootNode() instanceof ShadowRoot)) return null;
-        state = { context: null, last: null, lastNeutral: false, depth: 0, baseClip: false,
-                  counts: { drawn: 0, skipped: 0, passed: 0 } };
+        state = { context: null, last: null, lastNeutral: false, depth: 0, baseClip: false, counts: noCounts() };
         stages.set(canvas, state);
         return state;
     }
@@ -581,7 +581,7 @@ window.zandariStillFrames = !window.zandariStillShortcut ? null : (function () {
         // stage, or of the stage drawn on `canvas`.
         stats: function (canvas) {
             const state = canvas ? stages.get(canvas) : null;
-            return Object.assign({}, canvas ? (state ? state.counts : { drawn: 0, skipped: 0, passed: 0 }) : stats);
+            return Object.assign(noCounts(), canvas ? (state ? state.counts : {}) : stats);
         }
     };
 })();

@@ -28,7 +28,7 @@ window.zandariStrings = !window.zandariShortcuts ? null : (function () {
                 while (i < n && input[i] < 0x80) ++i;
                 if (i === n) {
                     ++counts.here;
-                    return n === 0 ? "" : String.fromCharCode.apply(null, input);
+                    return String.fromCharCode.apply(null, input);
                 }
             }
         } else if (arguments.length > 1) {
